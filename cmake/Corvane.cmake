@@ -1,0 +1,101 @@
+# Build helpers shared by every subsystem.
+
+set(CORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+set(CORVANE_SYSTEM_PYTHON /usr/bin/python3.11)
+
+# corvane_library(<name> SOURCES ... [DEPS ...])
+# A static library of one subsystem; include paths start at corvanelib/ and the source root.
+function(corvane_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/corvanelib ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# corvane_test(<name> [GUI] [NOMAIN] SOURCES ... DEPS ... [LABELS unit|gui|pg|mysql ...])
+# The test gets a main that makes a QCoreApplication (a QApplication with GUI),
+# unless NOMAIN is given.
+function(corvane_test name)
+  cmake_parse_arguments(A "GUI;NOMAIN" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE corvane_testmain_gui)
+  elseif(NOT A_NOMAIN)
+    target_link_libraries(${name} PRIVATE corvane_testmain)
+  endif()
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/corvanelib ${CMAKE_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/qtprinters.h)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock Qt5::Test)
+  if(NOT A_LABELS)
+    set(A_LABELS unit)
+  endif()
+  # Settings of tests go to a folder of the build, never to the user's own store.
+  set(env "QT_QPA_PLATFORM=offscreen" "CORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
+      "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Resource tree: every subsystem adds files under an alias; the launcher compiles them all.
+# corvane_add_resource(<alias inside :/> <file>)
+function(corvane_add_resource alias file)
+  get_filename_component(abs ${file} ABSOLUTE)
+  set_property(GLOBAL APPEND PROPERTY CORVANE_QRC_ENTRIES "${alias}|${abs}")
+endfunction()
+
+# corvane_add_resource_dir(<alias prefix> <folder>): every file below the folder.
+function(corvane_add_resource_dir prefix folder)
+  get_filename_component(absdir ${folder} ABSOLUTE)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${absdir} ${absdir}/*)
+  foreach(f IN LISTS files)
+    if(NOT f MATCHES "(^|/)CMakeLists.txt$")
+      corvane_add_resource("${prefix}/${f}" "${absdir}/${f}")
+    endif()
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${absdir})
+endfunction()
+
+# corvane_add_python_module(<alias of the .pyo inside :/> <source .py>)
+# Compiles the source to a header-less marshal file with Debian's interpreter.
+function(corvane_add_python_module alias source)
+  get_filename_component(abs ${source} ABSOLUTE)
+  string(MAKE_C_IDENTIFIER "${alias}" id)
+  set(out ${CMAKE_BINARY_DIR}/pyo/${id}.pyo)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CORVANE_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/pycompile.py ${abs} ${out} ":/${alias}"
+    DEPENDS ${abs} ${CMAKE_SOURCE_DIR}/cmake/pycompile.py
+    COMMENT "Compiling ${alias}")
+  set_property(GLOBAL APPEND PROPERTY CORVANE_PYO_OUTPUTS ${out})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_QRC_ENTRIES "${alias}|${out}")
+endfunction()
+
+# Writes the .qrc of every entry collected so far and makes the object library <target>
+# whose static initialiser registers the tree.
+function(corvane_resource_tree target)
+  get_property(entries GLOBAL PROPERTY CORVANE_QRC_ENTRIES)
+  get_property(pyos GLOBAL PROPERTY CORVANE_PYO_OUTPUTS)
+  set(qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n")
+  set(deps "")
+  foreach(e IN LISTS entries)
+    string(FIND "${e}" "|" bar)
+    string(SUBSTRING "${e}" 0 ${bar} alias)
+    math(EXPR from "${bar} + 1")
+    string(SUBSTRING "${e}" ${from} -1 path)
+    string(APPEND qrc "  <file alias=\"${alias}\">${path}</file>\n")
+    list(APPEND deps ${path})
+  endforeach()
+  string(APPEND qrc "</qresource>\n</RCC>\n")
+  set(qrcfile ${CMAKE_BINARY_DIR}/${target}.qrc)
+  file(GENERATE OUTPUT ${qrcfile} CONTENT "${qrc}")
+  set(cpp ${CMAKE_BINARY_DIR}/qrc_${target}.cpp)
+  add_custom_command(OUTPUT ${cpp}
+    COMMAND Qt5::rcc --name ${target} --format-version 2 -o ${cpp} ${qrcfile}
+    DEPENDS ${deps} ${pyos} ${qrcfile}
+    COMMENT "Resource tree ${target}")
+  add_library(${target} OBJECT ${cpp})
+  target_link_libraries(${target} PRIVATE Qt5::Core)
+endfunction()

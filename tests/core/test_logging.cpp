@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "core/logging.h"
+
+using namespace corvane;
+
+TEST(PyFormat, Directives) {
+    struct Case { const char* fmt; QVariantList args; const char* want; } cases[] = {
+        {"No existe la función %s en %s", {QString("f"), QString("a")}, "No existe la función f en a"},
+        {"%d rows", {42}, "42 rows"},
+        {"%r", {QString("it's")}, "\"it's\""},
+        {"%r", {QString("x")}, "'x'"},
+        {"%s", {QVariant()}, "None"},
+        {"%s %s", {true, 2.5}, "True 2.5"},
+        {"100%%", {}, "100%"},
+        {"%s and %s", {QString("one")}, "one and %s"},
+        {"%5s|%-3d|", {QString("ab"), 7}, "   ab|7  |"},
+        {"%.2f", {3.14159}, "3.14"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pyformat(c.fmt, c.args), QString::fromUtf8(c.want)) << c.fmt;
+}
+
+TEST(Logger, LevelsFormatsAndHierarchy) {
+    setStderrLogging(false);
+    QList<LogRecord> seen;
+    int id = addLogSink([&](const LogRecord& r) { seen << r; });
+    configureLogging(30, kFormatNamed);
+    Logger& l = Logger::get("corvane.test.child");
+    l.info("hidden");
+    l.warning("shown %s", "x");
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].formatted, "corvane.test.child:WARNING: shown x");
+    Logger::get("corvane.test").setLevel(Level::Trace);
+    l.trace("t");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1].formatted, "corvane.test.child:TRACE: t");
+    configureLogging(30, kFormatPlain);
+    Logger::root().message("below the root level");
+    EXPECT_EQ(seen.size(), 2);
+    Logger::root().error("m");
+    EXPECT_EQ(seen.last().formatted, "ERROR: m");
+    EXPECT_TRUE(formatLogLine(kFormatTimed, "n", 40, "e").contains(QRegExp("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,\\d{3} - n:ERROR: e$")));
+    removeLogSink(id);
+    Logger::get("corvane.test").setLevel(Level::NotSet);
+}
