@@ -1,0 +1,19 @@
+// The start sequence's dealings with the embedded interpreter; each does nothing
+// when no interpreter runs (tests, tools).
+#pragma once
+
+#include <QStringList>
+
+namespace corvane {
+
+// sys.argv, else the process's command line.
+QStringList startArguments();
+// Uncaught errors of event handlers go to the plain traceback printer.
+void installPlainExceptHook();
+// "--trace-debug": the line tracer.
+void installTraceit();
+// Whether the Qt binding loads; the error text otherwise.
+bool qtBindingLoads(QString* error);
+void collectGarbage();
+
+}  // namespace corvane
