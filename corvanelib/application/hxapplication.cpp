@@ -229,6 +229,7 @@ void HXApplication::showConsole() {
     dock->setWidget(ted_output_);
     dock->setWindowTitle(tr_(QStringLiteral("Mensajes de Talmir")));
     window->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->show();
     console_dock_ = dock;
 }
 

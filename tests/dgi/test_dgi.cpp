@@ -61,6 +61,7 @@ struct MobileCase {
     bool mobile;
     QSize icons;
 };
+void PrintTo(const MobileCase& c, std::ostream* os) { *os << c.label; }
 
 class DgiMobile : public ::testing::TestWithParam<MobileCase> {};
 

@@ -1,40 +1,14 @@
 #include "dgi/userprompt.h"
-#include "tests/dgi/logcapture.h"
+#include "tests/dgi/fakeprompt.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::FakePrompt;
+using corvane::test::Installed;
 
 namespace {
-
-// Answers every question with a preset button and records what was asked.
-class FakePrompt : public UserPrompt {
-public:
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    QStringList asked;
-    std::optional<QFont> font;
-    void information(QWidget*, const QString& t, const QString& x) override { asked << "info:" + t + ":" + x; }
-    void warning(QWidget*, const QString& t, const QString& x) override { asked << "warning:" + t + ":" + x; }
-    void critical(QWidget*, const QString& t, const QString& x) override { asked << "critical:" + t + ":" + x; }
-    QMessageBox::StandardButton question(QWidget*, const QString& t, const QString& x, QMessageBox::StandardButtons,
-                                         QMessageBox::StandardButton) override {
-        asked << "question:" + t + ":" + x;
-        return answer;
-    }
-    std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return font; }
-    void aboutQt(QWidget*) override { asked << "aboutQt"; }
-    void progressStart(const QString& t, const QString&, int steps) override {
-        asked << QStringLiteral("progress:%1:%2").arg(t).arg(steps);
-    }
-    void progressSet(int step) override { asked << QStringLiteral("step:%1").arg(step); }
-    void progressEnd() override { asked << "end"; }
-};
-
-struct Installed {
-    explicit Installed(UserPrompt* p) { UserPrompt::install(p); }
-    ~Installed() { UserPrompt::install(nullptr); }
-};
 
 // Stands for a lower subsystem that must ask before discarding changes.
 bool discardChangesAllowed() {
