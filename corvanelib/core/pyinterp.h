@@ -5,8 +5,12 @@
 // Everything here runs on the main thread, with the interpreter started.
 #pragma once
 
+// Python's headers use the name "slots", which Qt defines as a keyword.
+#pragma push_macro("slots")
+#undef slots
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#pragma pop_macro("slots")
 
 #include <utility>
 
