@@ -28,11 +28,6 @@ QStringList systemPythonPaths() {
 
 std::wstring wide(const QString& s) { return s.toStdWString(); }
 
-PyRef pyText(const QString& s) {
-    QByteArray u = s.toUtf8();
-    return PyRef::steal(PyUnicode_FromStringAndSize(u.constData(), u.size()));
-}
-
 bool appendToList(PyObject* list, const QString& s) {
     PyRef t = pyText(s);
     return t && PyList_Append(list, t.get()) == 0;
@@ -206,12 +201,8 @@ QString expandPathEntry(const QString& entry, const QString& executableDir, QTex
 
 void launchtools_init_executable_dir(const QString& argv0) {
     QString exe = argv0;
-    PyObject* sysExe = PySys_GetObject("executable");  // borrowed
-    if (sysExe && PyUnicode_Check(sysExe) && PyUnicode_GetLength(sysExe) > 0) {
-        const char* u = PyUnicode_AsUTF8(sysExe);
-        if (u) exe = QString::fromUtf8(u);
-        else PyErr_Clear();
-    }
+    QString sysExe = qtext(PySys_GetObject("executable"));  // "" when unknown
+    if (!sysExe.isEmpty()) exe = sysExe;
     g_executableDir = QFileInfo(QDir::cleanPath(QFileInfo(exe).absoluteFilePath())).absolutePath();
 }
 

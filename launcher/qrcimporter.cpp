@@ -33,21 +33,6 @@ bool g_recursing = false;
 
 QrcImporter* importer(PyObject* self) { return reinterpret_cast<QrcImporter*>(self); }
 
-QString text(PyObject* s) {
-    Py_ssize_t n = 0;
-    const char* p = PyUnicode_AsUTF8AndSize(s, &n);
-    if (!p) {
-        PyErr_Clear();
-        return QString();
-    }
-    return QString::fromUtf8(p, static_cast<int>(n));
-}
-
-PyRef pyText(const QString& s) {
-    QByteArray u = s.toUtf8();
-    return PyRef::steal(PyUnicode_FromStringAndSize(u.constData(), u.size()));
-}
-
 PyObject* cantFind(PyObject* fullname) {
     PyErr_Format(PyExc_ImportError, "qrcimporter: can't find module %U", fullname);
     return nullptr;
@@ -208,7 +193,7 @@ PyObject* qi_find_spec(PyObject* self, PyObject* args) {
     PyObject* fullname = nullptr;
     PyObject* target = nullptr;
     if (!PyArg_ParseTuple(args, "U|O:find_spec", &fullname, &target)) return nullptr;
-    QString name = text(fullname);
+    QString name = qtext(fullname);
     Lookup lk = lookup(importer(self), name);
     if (lk.kind != Kind::NotFound) return makeSpec(self, lk, fullname).release();
     if (!mayDelegate(name)) Py_RETURN_NONE;
@@ -231,7 +216,7 @@ PyObject* qi_exec_module(PyObject* self, PyObject* module) {
         PyErr_SetString(PyExc_TypeError, "exec_module() needs a module with a text name");
         return nullptr;
     }
-    Lookup lk = lookup(importer(self), text(fullname.get()));
+    Lookup lk = lookup(importer(self), qtext(fullname.get()));
     if (lk.kind != Kind::Module && lk.kind != Kind::Package) return cantFind(fullname.get());
     PyRef code = readCode(lk);
     return code ? execInModule(code.get(), module) : nullptr;
@@ -240,7 +225,7 @@ PyObject* qi_exec_module(PyObject* self, PyObject* module) {
 PyObject* qi_find_loader(PyObject* self, PyObject* args) {
     PyObject* fullname = nullptr;
     if (!PyArg_ParseTuple(args, "U:find_loader", &fullname)) return nullptr;
-    QString name = text(fullname);
+    QString name = qtext(fullname);
     Lookup lk = lookup(importer(self), name);
     switch (lk.kind) {
     case Kind::Module:
@@ -265,7 +250,7 @@ PyObject* qi_find_module(PyObject* self, PyObject* args) {
     PyObject* fullname = nullptr;
     PyObject* path = nullptr;
     if (!PyArg_ParseTuple(args, "U|O:find_module", &fullname, &path)) return nullptr;
-    QString name = text(fullname);
+    QString name = qtext(fullname);
     bool found = lookup(importer(self), name).kind != Kind::NotFound ||
                  (name.contains(QLatin1Char('.')) && inBuiltinTable(name));
     PyObject* r = found ? self : Py_None;
@@ -276,7 +261,7 @@ PyObject* qi_find_module(PyObject* self, PyObject* args) {
 PyObject* qi_load_module(PyObject* self, PyObject* args) {
     PyObject* fullname = nullptr;
     if (!PyArg_ParseTuple(args, "U:load_module", &fullname)) return nullptr;
-    Lookup lk = lookup(importer(self), text(fullname));
+    Lookup lk = lookup(importer(self), qtext(fullname));
     if (lk.kind == Kind::Extension) {
         PyRef spec = makeSpec(self, lk, fullname);
         PyRef fromSpec = attrOf("_frozen_importlib", "module_from_spec");
@@ -307,7 +292,7 @@ PyObject* qi_load_module(PyObject* self, PyObject* args) {
 PyObject* qi_get_code(PyObject* self, PyObject* args) {
     PyObject* fullname = nullptr;
     if (!PyArg_ParseTuple(args, "U:get_code", &fullname)) return nullptr;
-    Lookup lk = lookup(importer(self), text(fullname));
+    Lookup lk = lookup(importer(self), qtext(fullname));
     switch (lk.kind) {
     case Kind::NotFound: return cantFind(fullname);
     case Kind::Namespace:
@@ -319,7 +304,7 @@ PyObject* qi_get_code(PyObject* self, PyObject* args) {
 PyObject* qi_is_package(PyObject* self, PyObject* args) {
     PyObject* fullname = nullptr;
     if (!PyArg_ParseTuple(args, "U:is_package", &fullname)) return nullptr;
-    Lookup lk = lookup(importer(self), text(fullname));
+    Lookup lk = lookup(importer(self), qtext(fullname));
     if (lk.kind == Kind::NotFound) return cantFind(fullname);
     return PyBool_FromLong(lk.kind == Kind::Package);
 }
@@ -356,7 +341,7 @@ int qi_init(PyObject* self, PyObject* args, PyObject* kwds) {
     }
     PyObject* path = nullptr;
     if (!PyArg_ParseTuple(args, "O&:qrcimporter", PyUnicode_FSDecoder, &path)) return -1;
-    QString folder = text(path);
+    QString folder = qtext(path);
     Py_DECREF(path);
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (!folder.startsWith(QLatin1Char(':')) || !QFileInfo(folder).isDir()) {

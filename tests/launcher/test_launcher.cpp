@@ -64,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"exit request reaching the hook",
                  "import sys\nsys.excepthook(SystemExit, SystemExit(7), None)\nprint('not here')", "", 7,
                  "finalised\n", ""},
+        ExitCase{"error in a Qt slot is printed and the program goes on",
+                 "from PyQt5.QtCore import QCoreApplication, QTimer\n"
+                 "app = QCoreApplication([])\n"
+                 "def bad():\n"
+                 "    raise ValueError('en el slot')\n"
+                 "QTimer.singleShot(0, bad)\n"
+                 "QTimer.singleShot(0, app.quit)\n"
+                 "app.exec_()\n"
+                 "print('goes on')", "", 0, "goes on\nfinalised\n", "ValueError: en el slot"},
         ExitCase{"text exit request reaching the hook",
                  "import sys\nsys.excepthook(SystemExit, SystemExit('no'), None)", "", 1, "finalised\n", ""}));
 
