@@ -45,6 +45,10 @@ bool startInterpreter(int argc, char** argv, const std::vector<std::wstring>& ar
     config.optimization_level = 1;
     config.parse_argv = 0;
     config.safe_path = 1;  // nothing is put in front of the search path
+    // An exit request printed by PyErr_Print (a slot, an override) reaches
+    // sys.excepthook, which ends the process with its status, instead of the
+    // interpreter's own handling.
+    config.inspect = 1;
 
     PyStatus status = PyStatus_Ok();
     if (!config.filesystem_encoding && g_localeCodecName != "System")

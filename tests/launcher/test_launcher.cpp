@@ -73,6 +73,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "QTimer.singleShot(0, app.quit)\n"
                  "app.exec_()\n"
                  "print('goes on')", "", 0, "goes on\nfinalised\n", "ValueError: en el slot"},
+        ExitCase{"exit request in a Qt slot",
+                 "from PyQt5.QtCore import QCoreApplication, QTimer\n"
+                 "app = QCoreApplication([])\n"
+                 "def leave():\n"
+                 "    raise SystemExit('adios')\n"
+                 "QTimer.singleShot(0, leave)\n"
+                 "app.exec_()\n"
+                 "print('not here')", "", 1, "finalised\n", ""},
+        ExitCase{"exit request 5 in a Qt slot",
+                 "from PyQt5.QtCore import QCoreApplication, QTimer\n"
+                 "app = QCoreApplication([])\n"
+                 "def leave():\n"
+                 "    raise SystemExit(5)\n"
+                 "QTimer.singleShot(0, leave)\n"
+                 "app.exec_()\n"
+                 "print('not here')", "", 5, "finalised\n", ""},
         ExitCase{"text exit request reaching the hook",
                  "import sys\nsys.excepthook(SystemExit, SystemExit('no'), None)", "", 1, "finalised\n", ""}));
 
