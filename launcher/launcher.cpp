@@ -35,7 +35,7 @@ bool appendToList(PyObject* list, const QString& s) {
 
 // PyConfig with the launcher's flags, arguments, program name and search path.
 // Returns false after printing why when the interpreter could not start.
-bool startInterpreter(int argc, char** argv, const std::vector<std::wstring>& args) {
+bool startInterpreter(const char* program, const std::vector<std::wstring>& args) {
     PyConfig config;
     PyConfig_InitPythonConfig(&config);
     config.pathconfig_warnings = 0;  // frozen: no complaints about the default path
@@ -67,7 +67,7 @@ bool startInterpreter(int argc, char** argv, const std::vector<std::wstring>& ar
     if (!PyStatus_Exception(status)) status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {
-        std::fprintf(stderr, "%s: the interpreter could not start: %s\n", argc > 0 ? argv[0] : "corvane",
+        std::fprintf(stderr, "%s: the interpreter could not start: %s\n", program,
                      status.err_msg ? status.err_msg : "unknown error");
         return false;
     }
@@ -253,7 +253,7 @@ int start_application(int argc, char** argv, ExtensionModule* extensions, const 
 
     std::vector<std::wstring> args;
     for (int i = 0; i < argc; ++i) args.push_back(wide(g_localeCodec->toUnicode(argv[i])));
-    if (!startInterpreter(argc, argv, args)) return 1;
+    if (!startInterpreter(program, args)) return 1;
 
     PyRef systemPaths;
     if (!installImporter(&systemPaths) || PySys_SetObject("frozen", Py_True) < 0) return handle_exception();

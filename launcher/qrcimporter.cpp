@@ -100,6 +100,7 @@ PyRef makeSpec(PyObject* self, const Lookup& lk, PyObject* fullname) {
     PyRef filename = pyText(lk.filename);
     if (!filename) return PyRef();
     if (lk.kind == Kind::Extension) {
+        // The interpreter's own extension loader (imp.load_module is deprecated here).
         PyRef loaderType = attrOf("_frozen_importlib_external", "ExtensionFileLoader");
         PyRef fromLocation = attrOf("_frozen_importlib_external", "spec_from_file_location");
         if (!loaderType || !fromLocation) return PyRef();
