@@ -137,15 +137,14 @@ int markerThrottleSize() {
 
 namespace markerdetail {
 
-QString objectRepr(const QObject* object) {
-    QString cls = QString::fromLatin1(object->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("."));
-    return QStringLiteral("<%1 object at 0x%2>").arg(cls).arg(quintptr(object), 12, 16, QChar('0'));
-}
-
+// "<Class object at 0x...>" with the class name without its namespaces.
 QString typeRepr(const char* mangledName, const void* address) {
-    QString cls = demangle(mangledName).replace(QLatin1String("::"), QLatin1String("."));
+    QString cls = demangle(mangledName);
+    cls = cls.mid(cls.lastIndexOf(QLatin1String("::")) + 1).remove(':');
     return QStringLiteral("<%1 object at 0x%2>").arg(cls).arg(quintptr(address), 12, 16, QChar('0'));
 }
+
+QString objectRepr(const QObject* object) { return typeRepr(typeid(*object).name(), object); }
 
 }  // namespace markerdetail
 

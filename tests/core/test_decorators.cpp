@@ -122,6 +122,7 @@ TEST_F(MarkerTest, ResultAndMarkerTexts) {
     configureLogging(Level::Debug, kFormatNamed);
     for (const Case& c : cases) {
         records.clear();
+        resetMarkerThrottle();  // the key is the operation's name, whatever the marker
         QVariant r = marked(c.m, "op", [] { return QVariant(QStringList{"a"}); }, QString("k"), 2.5, true, nullptr);
         EXPECT_EQ(r, QVariant(QStringList{"a"}));
         ASSERT_EQ(records.size(), 1) << c.text;
