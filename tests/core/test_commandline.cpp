@@ -189,6 +189,7 @@ TEST(ConnString, SixValues) {
         {"ana:pa@ss@w@dbhost/ventas", "ana", "pa@ss@w", "", "dbhost", "5432", "ventas"},
         {"ana:p:d:@h/db", "ana", "p", "d", "h", "5432", "db"},
         {"h:/db", "postgres", nullptr, "", "h", "5432", "db"},
+        {"ana:p/w@h/db", "ana", "p/w", "", "h", "5432", "db"},
     };
     for (const Case& c : cases) {
         ConnectionParameters p = translate_connstring(c.text);
