@@ -67,7 +67,8 @@ TEST(Xml, ParseForDuplicates) {
 }
 
 TEST(Xml, Load2xmlReportTextKeepsFirstOfRepeatedAttributes) {
-    const QString kut = "<!DOCTYPE KugarTemplate SYSTEM \"kugartemplate.dtd\">\n"
+    const QString kut = "<?xml version = '1.0' encoding = 'UTF-8'?>\n"
+                        "<!DOCTYPE KugarTemplate SYSTEM \"kugartemplate.dtd\">\n"
                         "<KugarTemplate PageSize=\"0\" PageSize=\"5\">\n"
                         " <Field Field=\"a.b+a.c\" Text=\"uno\" Text=\"dos\"/>\n"
                         "</KugarTemplate>\n";
