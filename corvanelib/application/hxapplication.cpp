@@ -1,6 +1,7 @@
 #include "application/hxapplication.h"
 
 #include "application/iproject.h"
+#include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
 #include "dgi/dgi_schema.h"
@@ -11,7 +12,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
-#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QSignalMapper>
@@ -29,25 +29,6 @@ const Logger& log() { return Logger::get(QStringLiteral("HXApplication")); }
 
 bool widgetApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-// Throttle of the marker lines: one line per call signature every 300 seconds.
-// Old entries are dropped once the map grows, so a long session stays small.
-bool markerDue(const QString& key) {
-    static QHash<QString, qint64> emitted;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    auto it = emitted.find(key);
-    if (it != emitted.end() && now - *it <= 300) return false;
-    if (emitted.size() > 2000) {
-        for (auto e = emitted.begin(); e != emitted.end();) {
-            if (now - *e > 300)
-                e = emitted.erase(e);
-            else
-                ++e;
-        }
-    }
-    emitted.insert(key, now);
-    return true;
-}
-
 }  // namespace
 
 HXApplication::HXApplication(const QLocale& systemLocale, QObject* parent)
@@ -62,16 +43,9 @@ HXApplication::HXApplication(const QLocale& systemLocale, QObject* parent)
 HXApplication::~HXApplication() { destroying_ = true; }
 
 QVariant HXApplication::notYetImpl(const char* name, const QVariantList& args, const QVariant& result) {
-    QStringList texts{QStringLiteral("<corvanelib.hxlegacy.hxapplication.HXApplication>")};
-    for (const QVariant& a : args) texts << pyrepr(a);
-    const QString joined = texts.join(QStringLiteral(", "));
-    if (markerDue(QString::fromLatin1(name) + QLatin1Char('[') + joined + QLatin1Char(']'))) {
-        const Logger& markers = Logger::get(QStringLiteral("corvanelib.decorators"));
-        markers.warning(QStringLiteral("Not yet impl.: %s(%s) -> %s"), QString::fromLatin1(name), joined,
-                        pyrepr(result));
-        markers.trace(QStringLiteral("Not yet impl.: %s(%s) -> %s"), QString::fromLatin1(name), joined,
-                      pyrepr(result));
-    }
+    QStringList texts{clean_repr(markerRepr(static_cast<const QObject*>(this)))};
+    for (const QVariant& a : args) texts << clean_repr(markerRepr(a));
+    markerReport(Marker::NotImplementedWarn, QString::fromLatin1(name), texts, markerRepr(result));
     return result;
 }
 

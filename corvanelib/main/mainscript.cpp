@@ -8,7 +8,10 @@
 #include "dgi/dgiregistry.h"
 #include "dgi/mainformmodule.h"
 #include "main/connectiondialog.h"
-#include "main/pendingcore.h"
+#include "core/commandline.h"
+#include "core/deploy.h"
+#include "core/package.h"
+#include "core/utils.h"
 #include "main/pythonhooks.h"
 #include "main/startapp.h"
 
@@ -34,12 +37,10 @@ void printLine(const QString& text) {
 
 void startup_check_dependencies() {
     // The scanner and parser generator are part of the program; the Qt binding
-    // is the one outside component scripts need.
-    QString error;
-    if (qtBindingLoads(&error)) return;
-    log().warning(QStringLiteral("HINT: Dependencias incumplidas:"));
-    log().warning(QStringLiteral("HINT: Instale el paquete %s"), QStringLiteral("python3-pyqt5"));
-    log().debug(QStringLiteral("%s"), error);
+    // is the one outside component the scripts need.
+    const DependencyCheck check = checkDependencies(
+        {Dependency{QStringLiteral("PyQt5.QtCore"), QStringLiteral("python3-pyqt5"), probeQtBinding, QStringLiteral("5.11")}});
+    if (check.exitStatus) throw SystemExit{*check.exitStatus};
 }
 
 void monkey_patch_connect() {
@@ -107,7 +108,10 @@ struct Run {
         if (kzApp()->project() == project.get()) kzApp()->setProject(nullptr);
         project.reset();
         if (kzApp()->dgi() == dgi.get()) kzApp()->setDgi(nullptr);
-        if (package().dgi == dgi.get()) package().dgi = nullptr;
+        if (package().dgi == dgi.get()) {
+            package().dgi = nullptr;
+            package().prompt = nullptr;
+        }
         ownApp.reset();
         dgi.reset();
     }

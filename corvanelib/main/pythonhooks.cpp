@@ -1,4 +1,5 @@
-#include <Python.h>
+#include "core/pyinterp.h"
+
 #include <frameobject.h>
 
 #include "main/pythonhooks.h"
@@ -17,16 +18,6 @@ struct Gil {
     ~Gil() { PyGILState_Release(state); }
 };
 
-QString text(PyObject* o) {
-    if (!o || !PyUnicode_Check(o)) return QString();
-    const char* utf8 = PyUnicode_AsUTF8(o);
-    if (!utf8) {
-        PyErr_Clear();
-        return QString();
-    }
-    return QString::fromUtf8(utf8);
-}
-
 const char* eventName(int what) {
     switch (what) {
     case PyTrace_CALL: return "call";
@@ -38,26 +29,25 @@ const char* eventName(int what) {
     }
 }
 
-int traceit(PyObject*, PyFrameObject* frame, int what, PyObject*) {
-    PyObject* globals = PyEval_GetGlobals();  // borrowed; the frame's globals
-    QString module = globals ? text(PyDict_GetItemString(globals, "__name__")) : QString();
-    QString file = globals ? text(PyDict_GetItemString(globals, "__file__")) : QString();
+QString sourceLine(QString file, int line) {
     if (file.endsWith(QLatin1String(".pyc")) || file.endsWith(QLatin1String(".pyo"))) file.chop(1);
-    const int line = PyFrame_GetLineNumber(frame);
-    QString source;
-    if (!file.startsWith(QLatin1Char(':')) && QFile::exists(file)) {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
-            for (int n = 1; !f.atEnd(); ++n) {
-                QByteArray l = f.readLine();
-                if (n == line) {
-                    source = QString::fromUtf8(l).trimmed();
-                    break;
-                }
-            }
-        }
+    if (file.startsWith(QLatin1Char(':'))) return QString();  // the tree holds no sources
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    for (int n = 1; !f.atEnd(); ++n) {
+        const QByteArray l = f.readLine();
+        if (n == line) return QString::fromUtf8(l).trimmed();
     }
-    std::printf("%s:%d:%s %s\n", module.toUtf8().constData(), line, eventName(what), source.toUtf8().constData());
+    return QString();
+}
+
+int traceit(PyObject*, PyFrameObject* frame, int what, PyObject*) {
+    PyObject* globals = PyEval_GetGlobals();  // borrowed: the frame's globals
+    const QString module = globals ? qtext(PyDict_GetItemString(globals, "__name__")) : QString();
+    const QString file = globals ? qtext(PyDict_GetItemString(globals, "__file__")) : QString();
+    const int line = PyFrame_GetLineNumber(frame);
+    std::printf("%s:%d:%s %s\n", module.toUtf8().constData(), line, eventName(what),
+                sourceLine(file, line).toUtf8().constData());
     PyErr_Clear();
     return 0;
 }
@@ -70,7 +60,7 @@ QStringList startArguments() {
         Gil gil;
         PyObject* argv = PySys_GetObject("argv");  // borrowed
         if (argv && PyList_Check(argv)) {
-            for (Py_ssize_t i = 0; i < PyList_Size(argv); ++i) args << text(PyList_GetItem(argv, i));
+            for (Py_ssize_t i = 0; i < PyList_Size(argv); ++i) args << qtext(PyList_GetItem(argv, i));
             return args;
         }
     }
@@ -85,9 +75,7 @@ QStringList startArguments() {
 void installPlainExceptHook() {
     if (!Py_IsInitialized()) return;
     Gil gil;
-    PyObject* plain = PySys_GetObject("__excepthook__");
-    if (plain) PySys_SetObject("excepthook", plain);
-    PyErr_Clear();
+    if (!installExceptHook()) PyErr_Print();
 }
 
 void installTraceit() {
@@ -96,24 +84,25 @@ void installTraceit() {
     PyEval_SetTrace(traceit, nullptr);
 }
 
-bool qtBindingLoads(QString* error) {
-    if (!Py_IsInitialized()) return true;
+DependencyProbe probeQtBinding() {
+    // Without an interpreter no script runs, and nothing needs the binding.
+    if (!Py_IsInitialized()) return {true, QString(QT_VERSION_STR), QString()};
     Gil gil;
-    PyObject* module = PyImport_ImportModule("PyQt5.QtCore");
-    if (module) {
-        Py_DECREF(module);
-        return true;
+    PyRef module = PyRef::steal(PyImport_ImportModule("PyQt5.QtCore"));
+    if (!module) {
+        PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+        PyErr_Fetch(&type, &value, &trace);
+        PyRef text = PyRef::steal(value ? PyObject_Str(value) : nullptr);
+        const QString error = qtext(text.get());
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(trace);
+        PyErr_Clear();
+        return {false, QString(), error};
     }
-    PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
-    PyErr_Fetch(&type, &value, &trace);
-    PyObject* s = value ? PyObject_Str(value) : nullptr;
-    if (error) *error = text(s);
-    Py_XDECREF(s);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(trace);
+    PyRef version = PyRef::steal(PyObject_GetAttrString(module.get(), "QT_VERSION_STR"));
     PyErr_Clear();
-    return false;
+    return {true, qtext(version.get()), QString()};
 }
 
 void collectGarbage() {

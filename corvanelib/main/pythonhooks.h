@@ -2,6 +2,8 @@
 // when no interpreter runs (tests, tools).
 #pragma once
 
+#include "core/utils.h"
+
 #include <QStringList>
 
 namespace corvane {
@@ -12,8 +14,8 @@ QStringList startArguments();
 void installPlainExceptHook();
 // "--trace-debug": the line tracer.
 void installTraceit();
-// Whether the Qt binding loads; the error text otherwise.
-bool qtBindingLoads(QString* error);
+// Probe of the Qt core binding for the dependency check (version: Qt's).
+DependencyProbe probeQtBinding();
 void collectGarbage();
 
 }  // namespace corvane

@@ -4,7 +4,8 @@
 #include "core/hxsettings.h"
 #include "core/logging.h"
 #include "dgi/dgi_schema.h"
-#include "main/pendingcore.h"
+#include "dgi/dgidisplayprompt.h"
+#include "core/package.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -16,6 +17,7 @@
 #include <QSplashScreen>
 #include <QStyle>
 #include <deque>
+#include <memory>
 
 namespace corvane {
 
@@ -77,6 +79,9 @@ QApplication* create_app(dgi_schema& dgi, const QStringList& args) {
     }
     package().base_dir = filedir(QStringLiteral("."));
     package().dgi = &dgi;
+    static std::unique_ptr<DgiDisplayPrompt> prompt;
+    prompt = std::make_unique<DgiDisplayPrompt>(&dgi);
+    package().prompt = prompt.get();
     if (!dgi.localDesktop()) return app;
 
     for (const char* font : kFonts) {

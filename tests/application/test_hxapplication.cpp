@@ -1,4 +1,5 @@
 #include "application/hxapplication.h"
+#include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "dgi/dgi_qt.h"
 #include "dgi/mainformmodule.h"
@@ -321,6 +322,7 @@ TEST(HXApplication, ConsoleNeedsAMainWindowAndTheWidgetSet) {
 }
 
 TEST(HXApplication, MarkedStubsLogOncePerSignature) {
+    resetMarkerThrottle();
     LogCapture log;
     Logger::get(QStringLiteral("corvanelib.decorators")).setLevel(Level::Warning);
     HXApplication app;
@@ -332,8 +334,7 @@ TEST(HXApplication, MarkedStubsLogOncePerSignature) {
         if (r.name == QLatin1String("corvanelib.decorators") && r.level == Level::Warning) ++lines;
     EXPECT_EQ(lines, 2);
     EXPECT_TRUE(log.has(Level::Warning,
-                        QStringLiteral("Not yet impl.: checkForUpdate(<corvanelib.hxlegacy.hxapplication.HXApplication>) "
-                                       "-> None")));
+                        QStringLiteral("Not yet impl.: checkForUpdate(<HXApplication>) -> None")));
     Logger::get(QStringLiteral("corvanelib.decorators")).setLevel(Level::NotSet);
 }
 

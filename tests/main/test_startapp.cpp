@@ -1,6 +1,6 @@
 #include "core/hxsettings.h"
 #include "dgi/dgi_qt.h"
-#include "main/pendingcore.h"
+#include "core/package.h"
 #include "main/startapp.h"
 #include "tests/dgi/logcapture.h"
 
@@ -50,6 +50,7 @@ TEST_F(CreateApp, DefaultsToFusionAndNotoSansNinePoints) {
     EXPECT_TRUE(package().base_dir.has_value());
     EXPECT_FALSE(log.has(Level::Warning, QStringLiteral("cannot be loaded")));
     package().dgi = nullptr;
+    package().prompt = nullptr;
 }
 
 TEST_F(CreateApp, StyleFromTheSetting) {
@@ -58,6 +59,7 @@ TEST_F(CreateApp, StyleFromTheSetting) {
     create_app(dgi, {});
     EXPECT_EQ(QApplication::style()->objectName(), "windows");
     package().dgi = nullptr;
+    package().prompt = nullptr;
 }
 
 TEST_F(CreateApp, MobilePlatformGetsFourteenPoints) {
@@ -67,6 +69,7 @@ TEST_F(CreateApp, MobilePlatformGetsFourteenPoints) {
     create_app(dgi, {});
     EXPECT_EQ(QApplication::font().pointSize(), 14);
     package().dgi = nullptr;
+    package().prompt = nullptr;
 }
 
 struct FontCase {
