@@ -12,6 +12,7 @@
 #include <QWhatsThis>
 #include <QMainWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -342,4 +343,30 @@ TEST(HXApplication, KzAppIsOneNamedInstance) {
     HXApplication* first = kzApp();
     EXPECT_EQ(first, kzApp());
     EXPECT_EQ(first->objectName(), "kzApp");
+}
+
+// The system locale comes from the environment: each case runs this binary again.
+TEST(SystemLocale, CommaSeparatorFollowsTheEnvironment) {
+    const struct {
+        const char* locale;
+        const char* comma;
+    } cases[] = {{"es_ES.UTF-8", ","}, {"C", "."}};
+    for (const auto& c : cases) {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(c.locale));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.locale));
+        env.insert(QStringLiteral("CORVANE_EXPECT_COMMA"), QString::fromLatin1(c.comma));
+        probe.setProcessEnvironment(env);
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=SystemLocaleProbe.*")});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.exitCode(), 0) << c.locale << "\n" << probe.readAll().toStdString();
+    }
+}
+
+TEST(SystemLocaleProbe, KzAppCommaSeparator) {
+    const QString expected = qEnvironmentVariable("CORVANE_EXPECT_COMMA");
+    if (expected.isEmpty()) GTEST_SKIP() << "run by SystemLocale.CommaSeparatorFollowsTheEnvironment";
+    EXPECT_EQ(kzApp()->commaSeparator(), expected);
 }

@@ -10,7 +10,9 @@
 #include "tests/dgi/logcapture.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QSplashScreen>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -295,4 +297,29 @@ TEST_F(StartSequence, TestOptionPrintsTheProjectsTests) {
     withProject();
     EXPECT_EQ(run({QStringLiteral("-c"), QStringLiteral("demo.sqlite3"), QStringLiteral("--test")}), 0);
     EXPECT_TRUE(out.contains(QStringLiteral("all tests passed\n")));
+}
+
+// The program itself, started on a database file with the subsystems built so far.
+TEST(Program, ConnectStringEndsWithoutConnectionAndStatusZero) {
+    QTemporaryDir work;
+    QProcess corvane;
+    corvane.setWorkingDirectory(work.path());
+    corvane.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("-c"), QStringLiteral("somefile.sqlite3")});
+    ASSERT_TRUE(corvane.waitForFinished(60000));
+    const QString err = QString::fromUtf8(corvane.readAllStandardError());
+    EXPECT_EQ(corvane.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(corvane.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("WARNING: No connection was provided. Aborting Corvane load."))) << err.toStdString();
+    EXPECT_TRUE(corvane.readAllStandardOutput().endsWith("Closing Corvane...\n"));
+}
+
+TEST(Program, UnknownInterfaceEndsWithStatusOne) {
+    QTemporaryDir work;
+    QProcess corvane;
+    corvane.setWorkingDirectory(work.path());
+    corvane.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("--dgi"), QStringLiteral("nope")});
+    ASSERT_TRUE(corvane.waitForFinished(60000));
+    EXPECT_EQ(corvane.exitCode(), 1);
+    EXPECT_TRUE(corvane.readAllStandardError().contains(
+        "No se ha encontrado el módulo DGI corvanelib.plugins.dgi.dgi_nope"));
 }
