@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSplashScreen>
 #include <QTimer>
 #include <csignal>
@@ -103,11 +104,14 @@ struct Run {
     std::unique_ptr<QApplication> ownApp;
     std::unique_ptr<IProject> project;
     std::unique_ptr<QSplashScreen> splash;
+    QPointer<HXApplication> app;  // the application object, once given the run's collaborators
     ~Run() {
         splash.reset();
-        if (kzApp()->project() == project.get()) kzApp()->setProject(nullptr);
+        if (app) {
+            app->setProject(nullptr);
+            app->setDgi(nullptr);
+        }
         project.reset();
-        if (kzApp()->dgi() == dgi.get()) kzApp()->setDgi(nullptr);
         if (package().dgi == dgi.get()) {
             package().dgi = nullptr;
             package().prompt = nullptr;
@@ -153,8 +157,9 @@ int main(const QStringList& argv) {
     run.project = createProject(&dgi);
     IProject* project = run.project.get();
     if (!project) log().warning(QStringLiteral("The project subsystem is not available in this build"));
-    kzApp()->setDgi(&dgi);
-    kzApp()->setProject(project);
+    run.app = kzApp();
+    run.app->setDgi(&dgi);
+    run.app->setProject(project);
 
     QApplication* app = nullptr;
     HXMainFormModule* mainForm = nullptr;

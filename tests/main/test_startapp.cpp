@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QSplashScreen>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -49,6 +50,11 @@ TEST_F(CreateApp, DefaultsToFusionAndNotoSansNinePoints) {
     EXPECT_EQ(package().dgi, &dgi);
     EXPECT_TRUE(package().base_dir.has_value());
     EXPECT_FALSE(log.has(Level::Warning, QStringLiteral("cannot be loaded")));
+    // The four faces are application fonts of the family (ids count from 0).
+    int faces = 0;
+    for (int id = 0; id < 64; ++id)
+        if (QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Noto Sans"))) ++faces;
+    EXPECT_GE(faces, 4);
     package().dgi = nullptr;
     package().prompt = nullptr;
 }
