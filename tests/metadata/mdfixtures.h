@@ -26,12 +26,27 @@ inline std::optional<QString> fixtureText(const QString& name) {
     return QString::fromUtf8(f.readAll());
 }
 
-// Module files from the fixture folder, counting every request.
+inline QString systemTablePath(const QString& name) {
+    return QStringLiteral(CORVANE_SYSTEM_TABLES) + QLatin1Char('/') + name;
+}
+
+// A shipped system definition as the module files serve it (ISO-8859-15).
+inline std::optional<QString> systemTableText(const QString& name) {
+    QFile f(systemTablePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromLatin1(f.readAll());
+}
+
+// Module files from the fixture folder (system definitions from the shipped
+// folder), counting every request.
 class FixtureFiles : public HXModuleFiles {
 public:
     std::optional<QString> contentCached(const QString& name) override {
         ++requests[name];
-        return fixtureText(name);
+        if (auto text = fixtureText(name))
+            return text;
+        return systemTableText(name);
     }
     QHash<QString, int> requests;
 };

@@ -406,3 +406,68 @@ TEST(QueryDefinition, FieldList) {
     EXPECT_FALSE(mtd::parseQueryFieldList("<QRY><select>a.b</select><tables>a</tables></QRY>").has_value());
     EXPECT_FALSE(mtd::parseQueryFieldList("not xml").has_value());
 }
+
+TEST(SystemDefinitions, AllTwelveParse) {
+    struct Case { QString name; QString caption; int fields; QString pk; QStringList key; };
+    const Case cases[] = {
+        {"hxareas", "Áreas", 3, "idarea", {}},
+        {"hxmodules", "Módulos", 6, "idmodulo", {}},
+        {"hxfiles", "Ficheros de Texto", 5, "nombre", {}},
+        {"hxgroups", "Grupos de Usuarios", 2, "idgroup", {}},
+        {"hxusers", "Usuarios", 3, "iduser", {}},
+        {"hxlarge", "Ficheros de gran tamaño", 3, "refkey", {}},
+        {"hxmetadata", "Metadatos", 4, "tabla", {}},
+        {"hxseqs", "Secuencias", 3, "tabla", {"campo"}},
+        {"hxserial", "Serie", 2, "serie", {}},
+        {"hxsettings", "Configuración global", 2, "hxkey", {}},
+        {"hxvar", "Variables", 4, "id", {"idvar", "idsesion"}},
+        {"hxupdates", "Registro de instalación/actualización de paquetes", 10, "id", {}},
+    };
+    FixtureContext ctx;
+    for (const auto& c : cases) {
+        const auto text = corvane::test::systemTableText(c.name + ".mtd");
+        ASSERT_TRUE(text.has_value()) << c.name.toStdString();
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(*text)) << c.name.toStdString();
+        const auto t = mtd::readTable(doc.documentElement(), true, ctx);
+        ASSERT_NE(t, nullptr) << c.name.toStdString();
+        EXPECT_EQ(t->name(), c.name);
+        EXPECT_EQ(t->alias(), c.caption);
+        EXPECT_EQ(t->fieldList().size(), c.fields) << c.name.toStdString();
+        EXPECT_EQ(t->primaryKey(), c.pk) << c.name.toStdString();
+        QStringList key;
+        if (t->compoundKey())
+            for (const auto& f : t->compoundKey()->fieldList())
+                key.append(f->name());
+        EXPECT_EQ(key, c.key) << c.name.toStdString();
+    }
+}
+
+TEST(SystemDefinitions, FieldDetails) {
+    FixtureContext ctx;
+    auto read = [&](const QString& name) {
+        QDomDocument doc;
+        doc.setContent(*corvane::test::systemTableText(name + ".mtd"));
+        return mtd::readTable(doc.documentElement(), true, ctx);
+    };
+    const auto modules = read("hxmodules");
+    EXPECT_EQ(modules->fieldNameToAlias("idmodulo"), "Id. del Módulo");
+    EXPECT_EQ(modules->fieldTableM1("idarea"), QVariant("hxareas"));
+    EXPECT_FALSE(modules->field("idarea")->visibleGrid());
+    EXPECT_EQ(modules->field("version")->regExpValidator(), "[0-9]\\.[0-9]");
+    EXPECT_EQ(modules->field("version")->defaultValue(), QVariant("0.0"));
+    EXPECT_FALSE(modules->field("version")->editable());
+    EXPECT_EQ(modules->field("bloqueo")->defaultValue(), QVariant(true));
+    EXPECT_EQ(modules->fieldsNamesUnlock(), QStringList("bloqueo"));
+    const auto files = read("hxfiles");
+    EXPECT_TRUE(files->field("idmodulo")->relationM1()->deleteCascade());
+    EXPECT_EQ(files->field("nombre")->regExpValidator(), "\\w+\\.(mtd|ts|ui|qs|qry|kut|xml|jrxml|svg)");
+    EXPECT_TRUE(files->field("sha")->calculated());
+    const auto groups = read("hxgroups");
+    EXPECT_EQ(groups->field("idgroup")->relationList().size(), 2);
+    const auto updates = read("hxupdates");
+    EXPECT_FALSE(updates->field("auxbin")->visible());
+    EXPECT_EQ(updates->field("auxbin")->type(), "bytearray");
+    EXPECT_TRUE(updates->fieldAllowNull("auxtxt"));
+    EXPECT_FALSE(updates->fieldAllowNull("shaglobal"));
+}
