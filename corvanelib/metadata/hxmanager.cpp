@@ -18,7 +18,7 @@ namespace {
 
 const Logger& log() { return Logger::get(QStringLiteral("corvanelib.hxlegacy.hxmanager")); }
 
-QString tr(const char* text) { return QCoreApplication::translate("HXManager", text); }
+QString managerText(const char* text) { return QCoreApplication::translate("HXManager", text); }
 
 struct Hooks {
     HXAccessRulesProvider rules;
@@ -121,7 +121,7 @@ HXTableMetaDataPtr HXManager::metadata(const QString& name, bool quick) {
             if (!metadataCachedFails_.contains(name)) {
                 metadataCachedFails_.append(name);
                 qWarning("%s", qPrintable(QStringLiteral("HXManager : ") +
-                                          tr("Error al cargar los metadatos para la tabla %s").replace(
+                                          managerText("Error al cargar los metadatos para la tabla %s").replace(
                                               QLatin1String("%s"), name)));
             }
             return nullptr;
@@ -155,12 +155,9 @@ HXFieldMetaDataPtr HXManager::metadataField(const QDomElement& e, bool visible, 
 
 HXRelationMetaDataPtr HXManager::metadataRelation(const QDomElement& e) { return mtd::readRelation(e); }
 
-std::optional<QString> queryText(HXModuleFiles* files, const QString& queryName) {
-    return files ? files->contentCached(queryName + QStringLiteral(".qry")) : std::nullopt;
-}
-
 std::optional<QStringList> HXManager::queryFieldList(const QString& queryName) {
-    const auto text = queryText(moduleFiles(), queryName);
+    HXModuleFiles* files = moduleFiles();
+    const auto text = files ? files->contentCached(queryName + QStringLiteral(".qry")) : std::nullopt;
     return text ? mtd::parseQueryFieldList(*text) : std::nullopt;
 }
 
@@ -219,7 +216,7 @@ HXTableMetaDataPtr HXManager::createTable(const HXTableMetaDataPtr& md) {
         return md;
     const XJTableDef def = tableDef(*md);
     if (!db_ || !db_->createTable(&def)) {
-        log().warning("HXManager : %s", tr("No se ha podido crear la tabla ") + md->name());
+        log().warning("HXManager : %s", managerText("No se ha podido crear la tabla ") + md->name());
         return nullptr;
     }
     return md;
@@ -241,7 +238,7 @@ HXTableMetaDataPtr HXManager::createSystemTable(const QString& name) {
     }
     if (!parsed) {
         log().warning("HXManager::createSystemTable: %s",
-                      tr("Error al cargar los metadatos para la tabla %1").arg(name));
+                      managerText("Error al cargar los metadatos para la tabla %1").arg(name));
         return nullptr;
     }
     return createTable(metadata(doc.documentElement(), true));
@@ -288,12 +285,12 @@ QString HXManager::resolveFieldName(const HXFieldMetaDataPtr& field) {
         const auto entries = queryFieldList(mtd->query());
         if (!entries)
             return mtd->name() + QLatin1Char('.') + field->name();
+        // An entry without a table part belongs to the last table named before it.
         QString tablePart;
         for (const QString& entry : *entries) {
             const int dot = entry.indexOf(QLatin1Char('.'));
-            if (dot < 0)
-                continue;
-            tablePart = entry.left(dot);
+            if (dot >= 0)
+                tablePart = entry.left(dot);
             if (entry.mid(dot + 1) == field->name())
                 break;
         }

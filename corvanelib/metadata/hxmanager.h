@@ -6,6 +6,7 @@
 #include "metadata/hxmetadatahooks.h"
 #include "metadata/hxmtdreader.h"
 #include "metadata/hxtablemetadata.h"
+#include "sql/xjconnection.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,8 +17,6 @@
 class QDomElement;
 
 namespace corvane {
-
-class XJConnection;
 
 class HXManager : public QObject, private HXMtdReaderContext {
     Q_OBJECT

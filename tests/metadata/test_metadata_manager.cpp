@@ -25,7 +25,7 @@ void collectQtWarnings(QtMsgType type, const QMessageLogContext&, const QString&
 
 QStringList logWarnings;
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+[[maybe_unused]] QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
 class ManagerTest : public ::testing::Test {
 protected:
