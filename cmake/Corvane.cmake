@@ -13,7 +13,7 @@ function(corvane_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# corvane_test(<name> [GUI] [NOMAIN] SOURCES ... DEPS ... [LABELS unit|gui|pg|mysql ...])
+# corvane_test(<name> [GUI] [NOMAIN] SOURCES ... DEPS ... [LABELS unit|gui|pg|mysql])
 # The test gets a main that makes a QCoreApplication (a QApplication with GUI),
 # unless NOMAIN is given.
 function(corvane_test name)
@@ -31,6 +31,11 @@ function(corvane_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock Qt5::Test)
   if(NOT A_LABELS)
     set(A_LABELS unit)
+  endif()
+  # Test discovery cannot carry a list value through to CTest.
+  list(LENGTH A_LABELS nlabels)
+  if(nlabels GREATER 1)
+    message(FATAL_ERROR "corvane_test(${name}): give one label, not ${A_LABELS}")
   endif()
   # Every test binary knows its fixture folder and keeps settings in a folder of
   # the build, never in the user's own store; also when run by hand.
@@ -60,10 +65,8 @@ struct TestEnv {
   else()
     set(lockprop "")
   endif()
-  # A list value must keep its separators through the discovery script.
-  string(REPLACE ";" "\\;" labels "${A_LABELS}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${labels}" ${lockprop}
+    PROPERTIES LABELS "${A_LABELS}" ${lockprop}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
