@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/logging.h"
+#include "core/xmltree.h"
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
 
@@ -100,6 +101,32 @@ HXSqlQuery::HXSqlQuery(const QString& name, const QString& connName, QObject* pa
 HXSqlQuery::HXSqlQuery(XJConnection* db, QObject* parent) : QObject(parent), db_(db) {}
 
 HXSqlQuery::~HXSqlQuery() = default;
+
+HXSqlQuery* HXSqlQuery::fromDefinition(XJConnection* db, const QString& text, QObject* parent) {
+    XmlParseResult parsed = parseXml(text);
+    if (!parsed.root) return nullptr;
+    const XmlElement& root = *parsed.root;
+    auto noBlanks = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[ \\n\\t\\r]"))); };
+    auto stripped = [](const QString& t) { return t.trimmed(); };
+    const XmlElement* select = root.find(QStringLiteral("select"));
+    const XmlElement* from = root.find(QStringLiteral("from"));
+    const XmlElement* tables = root.find(QStringLiteral("tables"));
+    if (!select || !from || !tables) return nullptr;
+    auto* q = new HXSqlQuery(db, parent);
+    q->setSelect(noBlanks(select->text));
+    q->setFrom(stripped(from->text));
+    for (const XmlElement* w : root.findall(QStringLiteral("where"))) q->setWhere(stripped(w->text));
+    q->setTablesList(stripped(tables->text));
+    if (const XmlElement* order = root.find(QStringLiteral("order"))) q->setOrderBy(stripped(order->text));
+    int position = 0;
+    for (const XmlElement* g : root.findall(QStringLiteral("group"))) {
+        bool ok = false;
+        int level = g->findtext(QStringLiteral("level")).trimmed().toInt(&ok);
+        if (ok && level == position) q->addGroup(HXGroupByQuery(level, g->findtext(QStringLiteral("field")).trimmed()));
+        ++position;
+    }
+    return q;
+}
 
 HXManager* HXSqlQuery::manager() const { return db_ ? qobject_cast<HXManager*>(db_->manager()) : nullptr; }
 

@@ -49,6 +49,9 @@ public:
     explicit HXSqlQuery(const QString& name = QString(), const QString& connName = QString(),
                         QObject* parent = nullptr);
     HXSqlQuery(XJConnection* db, QObject* parent = nullptr);
+    // A query on db filled from the text of a query definition (".qry"); null when
+    // the text does not parse or lacks select, from or tables.
+    static HXSqlQuery* fromDefinition(XJConnection* db, const QString& text, QObject* parent = nullptr);
     ~HXSqlQuery() override;
 
     void setName(const QString& n) { name_ = n; }

@@ -7,8 +7,11 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <QFile>
+
 #include "core/logging.h"
 #include "cursor/hxsqlquery.h"
+#include "metadata/hxaction.h"
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
 
@@ -273,6 +276,73 @@ TEST_F(QueryTest, MissingTablesRefuse) {
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("Error en consulta SELECT x FROM noexiste")) << warnings[0].toStdString();
     EXPECT_FALSE(m.next());
+}
+
+QString fixture(const QString& name) {
+    QFile f(qEnvironmentVariable("CORVANE_TEST_DATA") + "/fixtures/" + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST_F(QueryTest, QueryDefinitionFillsEveryPart) {
+    std::unique_ptr<HXSqlQuery> q(HXSqlQuery::fromDefinition(db(), fixture("ventas.qry")));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->fieldList(), (QStringList{"clientes.codcliente", "clientes.nombre", "pedidos.total"}));
+    EXPECT_EQ(q->from_(), "pedidos INNER JOIN clientes ON pedidos.codcliente = clientes.codcliente");
+    EXPECT_EQ(q->where(), "pedidos.total > 30");  // the last where wins
+    EXPECT_EQ(q->tablesList(), (QStringList{"clientes", "pedidos"}));
+    // the first group has level 1 at position 0: skipped; the second stands at its level
+    EXPECT_EQ(q->groupDict(), (QMap<int, QString>{{1, "pedidos.total"}}));
+    ASSERT_TRUE(q->exec_());
+    EXPECT_EQ(q->size(), 2);
+
+    EXPECT_EQ(HXSqlQuery::fromDefinition(db(), "<QRY><select>a.b</select><from>a</from></QRY>"), nullptr);
+    EXPECT_EQ(HXSqlQuery::fromDefinition(db(), "<QRY><select>"), nullptr);
+    std::unique_ptr<HXSqlQuery> g(HXSqlQuery::fromDefinition(db(),
+        "<QRY><select>pedidos.codcliente,pedidos.fecha</select><from>pedidos</from><tables>pedidos</tables>"
+        "<group><level>0</level><field>pedidos.codcliente</field></group>"
+        "<group><level>1</level><field>pedidos.fecha</field></group></QRY>"));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->sql(), "SELECT pedidos.codcliente,pedidos.fecha FROM pedidos ORDER BY pedidos.codcliente, pedidos.fecha");
+}
+
+TEST(ActionDefinition, ReadsTheMatchingElement) {
+    setStderrLogging(false);
+    QStringList warnings;
+    int sink = addLogSink([&](const LogRecord& r) {
+        if (r.level >= Level::Warning) warnings << r.message;
+    });
+    QStringList asked;
+    auto content = [&](const QString& file) -> std::optional<QString> {
+        asked << file;
+        if (file == "ventas.xml") return fixture("ventas.xml");
+        return std::nullopt;
+    };
+    HXActionPtr a = readActionDefinition("clientes", {"otro", "ventas"}, content);
+    EXPECT_EQ(asked, (QStringList{"otro.xml", "ventas.xml"}));
+    EXPECT_EQ(a->name(), "clientes");
+    EXPECT_EQ(a->table(), "clientes");
+    EXPECT_EQ(a->form(), "master_clientes.ui");
+    EXPECT_EQ(a->formRecord(), "clientes.ui");
+    EXPECT_EQ(a->scriptForm(), "master_clientes.qs");
+    EXPECT_EQ(a->scriptFormRecord(), "clientes.qs");
+    EXPECT_EQ(a->caption(), "Clientes");
+    EXPECT_TRUE(a->description().isNull());  // a caption came first
+    EXPECT_EQ(warnings, QStringList{QString::fromUtf8("Debe indicar la etiqueta <name> en acción 'clientes'")});
+
+    HXActionPtr p = readActionDefinition("pedidos", {"ventas"}, content);
+    EXPECT_EQ(p->description(), "Pedidos de venta");
+    EXPECT_TRUE(p->form().isNull());
+
+    HXActionPtr m = readActionDefinition("ventas", {"ventas"}, content);  // the module's own action
+    EXPECT_EQ(m->name(), "ventas");
+    EXPECT_TRUE(m->table().isNull());
+
+    warnings.clear();
+    HXActionPtr none = readActionDefinition("nada", {"otro"}, content);
+    EXPECT_EQ(none->name(), "nada");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], "HXManager : Error al cargar la accion nada");
+    removeLogSink(sink);
 }
 
 }  // namespace
