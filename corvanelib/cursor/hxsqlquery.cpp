@@ -94,9 +94,13 @@ void HXSqlQuery::setConnectionProvider(ConnectionProvider provider) { connection
 void HXSqlQuery::setParameterAsker(ParameterAsker asker) { parameterAsker() = asker ? std::move(asker) : askWithDialog; }
 void HXSqlQuery::setLargeValueFetcher(LargeValueFetcher fetcher) { largeValueFetcher() = std::move(fetcher); }
 
-HXSqlQuery::HXSqlQuery(const QString& name, const QString& connName, QObject* parent) : QObject(parent), name_(name) {
-    if (connectionProvider()) db_ = connectionProvider()(connName);
+XJConnection* HXSqlQuery::connectionFor(const QString& connName) {
+    if (!connectionProvider()) return nullptr;
+    return connectionProvider()(connName.isEmpty() ? QStringLiteral("default") : connName);
 }
+
+HXSqlQuery::HXSqlQuery(const QString& name, const QString& connName, QObject* parent)
+    : QObject(parent), name_(name), db_(connectionFor(connName)) {}
 
 HXSqlQuery::HXSqlQuery(XJConnection* db, QObject* parent) : QObject(parent), db_(db) {}
 

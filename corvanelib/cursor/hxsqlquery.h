@@ -40,6 +40,8 @@ public:
     // answer leaves the query without connection, so exec_ answers false.
     using ConnectionProvider = std::function<XJConnection*(const QString& connName)>;
     static void setConnectionProvider(ConnectionProvider provider);
+    // The connection of that name ("default" or empty: the main one); null without one.
+    static XJConnection* connectionFor(const QString& connName);
     // Asks for the value of a parameter that has none (title, label); nothing when
     // the user cancels. The default shows an input dialog on a desktop.
     using ParameterAsker = std::function<std::optional<QString>(const QString& title, const QString& label)>;

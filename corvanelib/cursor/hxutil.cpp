@@ -10,8 +10,12 @@
 #include <cfenv>
 #include <cmath>
 
+#include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
+#include "cursor/hxsqlquery.h"
+#include "metadata/hxmanager.h"
+#include "sql/xjconnection.h"
 
 namespace corvane {
 
@@ -31,6 +35,11 @@ const char* const vecCentenas[] = {"", "ciento", "doscientos", "trescientos", "c
 
 void requirePositive(qlonglong n) {
     if (n < 0) throw HXUtilValueError("Param n must be positive integer");
+}
+
+HXUtil::Translator& translator() {
+    static HXUtil::Translator t;
+    return t;
 }
 
 QList<QPointer<QProgressDialog>>& progressStack() {
@@ -140,8 +149,8 @@ QString HXUtil::enLetraMoneda(double n, const QString& moneda) const {
     }
     if (n < 0) s = QStringLiteral("menos ") + s;
     s = s.toUpper();
-    log().info("WARN: Beta impl.: %s(%s) -> %s", "enLetraMoneda", pyrepr(n) + QStringLiteral(", ") + pyrepr(moneda),
-               pyrepr(s));
+    markerReport(Marker::BetaImplementation, QStringLiteral("enLetraMoneda"),
+                 {markerRepr(this), markerRepr(n), markerRepr(moneda)}, markerRepr(s));
     return s;
 }
 
@@ -160,7 +169,8 @@ QString HXUtil::formatoMiles(const QString& number) const {
     }
     if (point >= 0) out += ',' + text.mid(point + 1);
     if (negative) out = '-' + out;
-    log().info("WARN: Beta impl.: %s(%s) -> %s", "formatoMiles", pyrepr(number), pyrepr(out));
+    markerReport(Marker::BetaImplementation, QStringLiteral("formatoMiles"), {markerRepr(this), markerRepr(number)},
+                 markerRepr(out));
     return out;
 }
 
@@ -337,8 +347,139 @@ QString HXUtil::getOS() {
 }
 
 QString HXUtil::utf8(const QString& s) const {
-    log().warning("Not yet impl.: %s(%s) -> %s", "utf8", pyrepr(s), pyrepr(s));
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("utf8"), {markerRepr(this), markerRepr(s)}, markerRepr(s));
     return s;
+}
+
+#define CORVANE_HXUTIL_NOT_YET(op)                                                                   \
+    QVariant HXUtil::op(const QVariantList& args) const {                                          \
+        QStringList texts{markerRepr(this)};                                                       \
+        for (const QVariant& a : args) texts << clean_repr(pyrepr(a));                             \
+        markerReport(Marker::NotImplementedWarn, QStringLiteral(#op), texts, QStringLiteral("None")); \
+        return QVariant();                                                                         \
+    }
+CORVANE_HXUTIL_NOT_YET(numCreditCard)
+CORVANE_HXUTIL_NOT_YET(nextSequence)
+CORVANE_HXUTIL_NOT_YET(usha1)
+CORVANE_HXUTIL_NOT_YET(snapShotUI)
+CORVANE_HXUTIL_NOT_YET(saveSnapShotUI)
+CORVANE_HXUTIL_NOT_YET(hxDecodeType)
+CORVANE_HXUTIL_NOT_YET(saveIconFile)
+CORVANE_HXUTIL_NOT_YET(serialLettertoNumber)
+CORVANE_HXUTIL_NOT_YET(serialNumbertoLetter)
+CORVANE_HXUTIL_NOT_YET(findFiles)
+CORVANE_HXUTIL_NOT_YET(savePixmap)
+CORVANE_HXUTIL_NOT_YET(quickSqlDelete)
+#undef CORVANE_HXUTIL_NOT_YET
+
+XJConnection* HXUtil::connection(const QString& connName) const { return HXSqlQuery::connectionFor(connName); }
+
+QVariant HXUtil::sqlSelect(const QString& from, const QString& select, const QString& where,
+                           const QStringList& tablesList, int, const QString& connName) const {
+    if (where.isEmpty()) return false;
+    XJConnection* db = connection(connName);
+    if (!db) return false;
+    HXSqlQuery q(db);
+    q.setTablesList(tablesList.isEmpty() ? from : tablesList.join(','));
+    q.setSelect(select);
+    q.setFrom(from);
+    q.setWhere(where);
+    if (!q.exec_() || !q.next()) return false;
+    QVariant v = q.value(0);
+    if (v.userType() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    return v;
+}
+
+QVariant HXUtil::quickSqlSelect(const QString& from, const QString& select, const QString& where,
+                                const QString& connName) const {
+    auto run = [&]() -> QVariant {
+        XJConnection* db = connection(connName);
+        if (!db) return false;
+        QString sql = QStringLiteral("select ") + select + QStringLiteral(" from ") + from;
+        if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+        HXSqlQuery q(db);
+        if (!q.exec_(sql) || !q.next()) return false;
+        return q.value(0);
+    };
+    QVariant result = run();
+    markerReport(Marker::BetaImplementation, QStringLiteral("quickSqlSelect"),
+                 {markerRepr(this), markerRepr(from), markerRepr(select), markerRepr(where), markerRepr(connName)},
+                 markerRepr(result));
+    return result;
+}
+
+bool HXUtil::execSql(const QString& sql, const QString& connName) const {
+    XJConnection* db = connection(connName);
+    std::unique_ptr<XJSqlStatement> cur = db ? db->cursor() : nullptr;
+    // Outside a transaction the engine commits the statement itself; inside one
+    // the statement belongs to that transaction and its owner commits it.
+    if (!cur || !cur->execute(sql)) {
+        log().warning("execSql: Error al ejecutar la SQL: %s", sql + (cur ? QStringLiteral(": ") + cur->lastError() : QString()));
+        return false;
+    }
+    return true;
+}
+
+QVariant HXUtil::readDBSettingEntry(const QString& key) const {
+    XJConnection* db = connection(QStringLiteral("default"));
+    if (!db) return QVariant();
+    HXSqlQuery q(db);
+    q.setSelect(QStringLiteral("valor"));
+    q.setFrom(QStringLiteral("hxsettings"));
+    q.setWhere(QStringLiteral("hxkey = ") + db->formatValue(QStringLiteral("string"), key));
+    if (!q.exec_() || !q.next()) return QVariant();
+    return q.value(0);
+}
+
+bool HXUtil::writeDBSettingEntry(const QString& key, const QVariant& value) const {
+    XJConnection* db = connection(QStringLiteral("default"));
+    if (!db) return false;
+    const QString k = db->formatValue(QStringLiteral("string"), key);
+    const QString v = db->formatValue(QStringLiteral("string"), value.toString());
+    const QString sql = readDBSettingEntry(key).isValid()
+                            ? QStringLiteral("UPDATE hxsettings SET valor = %1 WHERE hxkey = %2").arg(v, k)
+                            : QStringLiteral("INSERT INTO hxsettings (hxkey, valor) VALUES (%1, %2)").arg(k, v);
+    std::unique_ptr<XJSqlStatement> cur = db->cursor();
+    if (!cur || !cur->execute(sql)) {
+        log().warning("writeDBSettingEntry: Error al ejecutar SQL: %s", sql + (cur ? QStringLiteral(": ") + cur->lastError() : QString()));
+        return false;
+    }
+    return true;
+}
+
+QVariant HXUtil::nombreCampos(const QString& table) const {
+    XJConnection* db = connection(QStringLiteral("default"));
+    auto* mgr = db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
+    HXTableMetaDataPtr md = mgr ? mgr->metadata(table) : nullptr;
+    if (!md) return QVariant();
+    QVariantList out{md->fieldList().size()};
+    for (const HXFieldMetaDataPtr& f : md->fieldList()) out << f->name();
+    return out;
+}
+
+QVariant HXUtil::fieldType(const QString& field, const QString& table) const {
+    XJConnection* db = connection(QStringLiteral("default"));
+    auto* mgr = db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
+    HXTableMetaDataPtr md = mgr ? mgr->metadata(table) : nullptr;
+    return md ? md->fieldType(field) : QVariant();
+}
+
+QVariant HXUtil::roundFieldValue(const QVariant& n, const QString& table, const QString& field) const {
+    XJConnection* db = connection(QStringLiteral("default"));
+    auto* mgr = db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
+    HXTableMetaDataPtr md = mgr ? mgr->metadata(table) : nullptr;
+    HXFieldMetaDataPtr f = md ? md->field(field) : nullptr;
+    if (!f) return 0;
+    return buildNumber(n, QStringLiteral("float"), f->partDecimal());
+}
+
+void HXUtil::setTranslator(Translator t) { translator() = std::move(t); }
+
+QString HXUtil::translate(const QString& group, const QString& text) const {
+    QString t = text;
+    t.replace(QLatin1String(" % "), QLatin1String(" %% "));
+    if (translator()) return translator()(group, t);
+    return QCoreApplication::translate(group.toUtf8().constData(), t.toUtf8().constData());
 }
 
 }  // namespace corvane

@@ -7,12 +7,15 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 
 class QDomDocument;
 class QProgressDialog;
 
 namespace corvane {
+
+class XJConnection;
 
 // A value the operation cannot take (a negative number for the number words).
 struct HXUtilValueError : std::invalid_argument {
@@ -53,6 +56,29 @@ public:
     static QVariant addYears(const QVariant& date, int offset);
     static QVariant daysTo(const QVariant& d1, const QVariant& d2);
 
+    // SQL shortcuts; a failure answers false (none for the settings read).
+    QVariant sqlSelect(const QString& from, const QString& select, const QString& where,
+                       const QStringList& tablesList = QStringList(), int size = 0,
+                       const QString& connName = QStringLiteral("default")) const;
+    QVariant quickSqlSelect(const QString& from, const QString& select, const QString& where = QString(),
+                            const QString& connName = QStringLiteral("default")) const;
+    // Runs one statement; commits only a transaction it did not find open.
+    bool execSql(const QString& sql, const QString& connName = QStringLiteral("default")) const;
+
+    // Shared settings in the table hxsettings, as text.
+    QVariant readDBSettingEntry(const QString& key) const;
+    bool writeDBSettingEntry(const QString& key, const QVariant& value) const;
+
+    // Answers from the table definitions of the project connection's manager.
+    QVariant nombreCampos(const QString& table) const;
+    QVariant fieldType(const QString& field, const QString& table) const;
+    QVariant roundFieldValue(const QVariant& n, const QString& table, const QString& field) const;
+
+    // " % " becomes " %% ", then the text's translation in that group.
+    QString translate(const QString& group, const QString& text) const;
+    using Translator = std::function<QString(const QString& group, const QString& text)>;
+    static void setTranslator(Translator translator);
+
     // Local settings through the settings store.
     QVariant readSettingEntry(const QString& key, const QVariant& def = QString()) const;
     void writeSettingEntry(const QString& key, const QVariant& value);
@@ -71,6 +97,23 @@ public:
     static QString getIdioma();
     static QString getOS();
     QString utf8(const QString& s) const;
+
+    // Declared for scripts and not carried out: each logs its marker and answers none.
+    QVariant numCreditCard(const QVariantList& args = QVariantList()) const;
+    QVariant nextSequence(const QVariantList& args = QVariantList()) const;
+    QVariant usha1(const QVariantList& args = QVariantList()) const;
+    QVariant snapShotUI(const QVariantList& args = QVariantList()) const;
+    QVariant saveSnapShotUI(const QVariantList& args = QVariantList()) const;
+    QVariant hxDecodeType(const QVariantList& args = QVariantList()) const;
+    QVariant saveIconFile(const QVariantList& args = QVariantList()) const;
+    QVariant serialLettertoNumber(const QVariantList& args = QVariantList()) const;
+    QVariant serialNumbertoLetter(const QVariantList& args = QVariantList()) const;
+    QVariant findFiles(const QVariantList& args = QVariantList()) const;
+    QVariant savePixmap(const QVariantList& args = QVariantList()) const;
+    QVariant quickSqlDelete(const QVariantList& args = QVariantList()) const;
+
+private:
+    XJConnection* connection(const QString& connName) const;
 };
 
 }  // namespace corvane

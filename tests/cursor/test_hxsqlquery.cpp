@@ -11,6 +11,7 @@
 
 #include "core/logging.h"
 #include "cursor/hxsqlquery.h"
+#include "cursor/hxutil.h"
 #include "metadata/hxaction.h"
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
@@ -343,6 +344,69 @@ TEST(ActionDefinition, ReadsTheMatchingElement) {
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings[0], "HXManager : Error al cargar la accion nada");
     removeLogSink(sink);
+}
+
+}  // namespace
+
+namespace {
+
+class UtilSqlTest : public QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(db()->execute_query("CREATE TABLE hxsettings (hxkey VARCHAR(30) PRIMARY KEY, valor TEXT)"));
+        XJConnection* c = db();
+        HXSqlQuery::setConnectionProvider([c](const QString& name) { return name == "default" ? c : nullptr; });
+    }
+    void TearDown() override {
+        HXSqlQuery::setConnectionProvider(nullptr);
+        QueryTest::TearDown();
+    }
+};
+
+TEST_F(UtilSqlTest, SelectShortcuts) {
+    HXUtil u;
+    EXPECT_EQ(u.sqlSelect("clientes", "nombre", "codcliente = '000001'"), QVariant("Ana"));
+    EXPECT_EQ(u.sqlSelect("pedidos", "fecha", "idpedido = 3"), QVariant("2024-01-20"));
+    EXPECT_EQ(u.sqlSelect("clientes", "nombre", ""), QVariant(false));  // never reaches the database
+    EXPECT_EQ(u.sqlSelect("clientes", "nombre", "codcliente = 'x'"), QVariant(false));
+    EXPECT_EQ(u.sqlSelect("noexiste", "nombre", "1 = 1"), QVariant(false));
+    EXPECT_EQ(u.sqlSelect("clientes", "nombre", "1 = 1", {}, 0, "otra"), QVariant(false));
+    EXPECT_EQ(u.quickSqlSelect("clientes", "count(*)").toLongLong(), 3);
+}
+
+TEST_F(UtilSqlTest, SharedSettingsInsertThenUpdate) {
+    HXUtil u;
+    EXPECT_FALSE(u.readDBSettingEntry("verticalName").isValid());
+    ASSERT_TRUE(u.writeDBSettingEntry("verticalName", "it's"));
+    EXPECT_EQ(u.readDBSettingEntry("verticalName"), QVariant("it's"));
+    ASSERT_TRUE(u.writeDBSettingEntry("verticalName", true));
+    EXPECT_EQ(u.readDBSettingEntry("verticalName"), QVariant("true"));
+    HXSqlQuery q(db());
+    ASSERT_TRUE(q.exec_("SELECT count(*) FROM hxsettings"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), 1);
+}
+
+TEST_F(UtilSqlTest, ExecSqlCommitsOnlyItsOwnWork) {
+    HXUtil u;
+    EXPECT_TRUE(u.execSql("UPDATE clientes SET saldo = 1 WHERE codcliente = '000001'"));
+    EXPECT_FALSE(u.execSql("UPDATE noexiste SET x = 1"));
+    // inside an open transaction the statement is rolled back with it
+    ASSERT_TRUE(db()->transaction());
+    EXPECT_TRUE(u.execSql("DELETE FROM clientes WHERE codcliente = '000003'"));
+    ASSERT_TRUE(db()->rollbackTransaction());
+    EXPECT_EQ(u.sqlSelect("clientes", "count(*)", "1 = 1").toLongLong(), 3);
+    EXPECT_DOUBLE_EQ(u.sqlSelect("clientes", "saldo", "codcliente = '000001'").toDouble(), 1.0);
+}
+
+TEST_F(UtilSqlTest, DefinitionAnswers) {
+    HXUtil u;
+    EXPECT_EQ(u.nombreCampos("clientes"), (QVariantList{4, "codcliente", "nombre", "saldo", "hora"}));
+    EXPECT_EQ(u.roundFieldValue(2.345, "clientes", "saldo"), QVariant(2.35));
+    EXPECT_EQ(u.roundFieldValue(2.345, "clientes", "nada"), QVariant(0));
+    EXPECT_FALSE(u.fieldType("nada", "clientes").isValid());
 }
 
 }  // namespace
