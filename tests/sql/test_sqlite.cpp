@@ -493,3 +493,23 @@ TEST_F(SqliteTest, ManagersComeFromTheFactoriesAndDieWithTheConnection)
     EXPECT_TRUE(m.isNull());
     XJConnection::setManagerFactory(nullptr);
 }
+
+TEST_F(SqliteTest, PendingFetchSurvivesCommitAndRollback)
+{
+    ASSERT_TRUE(exec("CREATE TABLE a (n INTEGER)"));
+    for (int i = 1; i <= 5; ++i)
+        exec(QStringLiteral("INSERT INTO a VALUES (%1)").arg(i));
+    XJSqlDriver* d = conn->driver();
+    auto c = conn->cursor();
+    d->refreshQuery("cur_a_00000001", "n", "a", "1 = 1 ORDER BY n", c.get(), conn->db());
+    d->refreshFetch(2, "cur_a_00000001", "a", c.get(), "n", "1 = 1");
+    FakeCursor cur;
+    ASSERT_TRUE(conn->doTransaction(&cur));
+    ASSERT_TRUE(exec("INSERT INTO a VALUES (6)"));
+    ASSERT_TRUE(conn->doRollback(&cur));
+    ASSERT_TRUE(conn->doTransaction(&cur));
+    ASSERT_TRUE(exec("UPDATE a SET n = n WHERE n = 1"));
+    ASSERT_TRUE(conn->doCommit(&cur));
+    EXPECT_FALSE(d->inTransaction());
+    EXPECT_EQ(d->fetchAll(c.get(), "a", "1 = 1", "n", "cur_a_00000001").size(), 5);
+}
