@@ -513,3 +513,13 @@ TEST_F(SqliteTest, PendingFetchSurvivesCommitAndRollback)
     EXPECT_FALSE(d->inTransaction());
     EXPECT_EQ(d->fetchAll(c.get(), "a", "1 = 1", "n", "cur_a_00000001").size(), 5);
 }
+
+TEST_F(SqliteTest, UnfinishedOperationsLogTheirMarker)
+{
+    conn->finish();
+    EXPECT_TRUE(conn->md5TuplesStateTable("cur_t_00000001"));
+    EXPECT_EQ(logs.count("30 Not yet impl.: finish("), 1);
+    EXPECT_EQ(logs.count("30 Not yet impl.: md5TuplesStateTable("), 1);
+    EXPECT_FALSE(conn->mismatchedTable("t", "t"));
+    EXPECT_TRUE(logs.has(Level::Warning, "HXsqlite::mismatchedTable: operación no soportada"));
+}
