@@ -1,6 +1,7 @@
 // The connection, the registry and the SQLite driver on temporary files.
 #include "sqltestsupport.h"
 
+#include "core/hxsettings.h"
 #include "sql/drivers/hxsqlite.h"
 
 #include <QDir>
@@ -522,4 +523,21 @@ TEST_F(SqliteTest, UnfinishedOperationsLogTheirMarker)
     EXPECT_EQ(logs.count("30 Not yet impl.: md5TuplesStateTable("), 1);
     EXPECT_FALSE(conn->mismatchedTable("t", "t"));
     EXPECT_TRUE(logs.has(Level::Warning, "HXsqlite::mismatchedTable: operación no soportada"));
+}
+
+TEST_F(SqliteTest, DebugModeLogsEachLevel)
+{
+    HXSettings().writeEntry("application/isDebuggerMode", true);
+    FakeCursor c;
+    conn->doTransaction(&c);
+    conn->doTransaction(&c);
+    conn->doCommit(&c);
+    conn->doCommit(&c);
+    HXSettings().writeEntry("application/isDebuggerMode", false);
+    conn->doTransaction(&c);
+    conn->doCommit(&c);
+    EXPECT_EQ(logs.count("20 Iniciando Transacción... 0"), 1);
+    EXPECT_EQ(logs.count("20 Creando punto de salvaguarda 1"), 1);
+    EXPECT_EQ(logs.count("20 Liberando punto de salvaguarda 1..."), 1);
+    EXPECT_EQ(logs.count("20 Terminando transacción... 0"), 1);
 }
