@@ -1,5 +1,6 @@
 #include "metadata/hxmanager.h"
 
+#include "core/decorators.h"
 #include "core/logging.h"
 #include "metadata/mdtext.h"
 #include "sql/xjconnection.h"
@@ -100,7 +101,9 @@ bool HXManager::isSystemTable(const QString& name) {
     return systemTableNames().contains(n);
 }
 
-bool HXManager::metadataDev(const QString&, bool) { return true; }
+bool HXManager::metadataDev(const QString& name, bool flag) {
+    return CORVANE_MARK(NotImplementedWarn, [] { return true; }, this, name, flag);
+}
 
 HXTableMetaDataPtr HXManager::metadata(const QString& name, bool quick) {
     if (name.isEmpty() || !db_ || !db_->dbAux())

@@ -44,7 +44,7 @@ public:
     HXFieldMetaDataPtr metadataField(const QDomElement& e, bool visible = true, bool editable = true);
     HXRelationMetaDataPtr metadataRelation(const QDomElement& e);
     static bool isSystemTable(const QString& name);
-    bool metadataDev(const QString& name, bool flag = false);
+    bool metadataDev(const QString& name, bool flag = false);  // a stub marked "Not yet impl."
 
     // Life cycle.
     void init();

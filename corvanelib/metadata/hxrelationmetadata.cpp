@@ -1,5 +1,7 @@
 #include "metadata/hxrelationmetadata.h"
 
+#include "core/decorators.h"
+
 namespace corvane {
 
 const QString HXRelationMetaData::RELATION_1M = QStringLiteral("1M");
@@ -14,5 +16,17 @@ HXRelationMetaData::HXRelationMetaData(const QString& foreignTable, const QStrin
       deleteCascade_(deleteCascade),
       updateCascade_(updateCascade),
       checkIn_(checkIn) {}
+
+bool HXRelationMetaData::deleteCascade() const {
+    return CORVANE_MARK(BetaImplementation, [&] { return deleteCascade_ && cardinality_ == RELATION_M1; }, this);
+}
+
+bool HXRelationMetaData::updateCascade() const {
+    return CORVANE_MARK(BetaImplementation, [&] { return updateCascade_ && cardinality_ == RELATION_M1; }, this);
+}
+
+bool HXRelationMetaData::checkIn() const {
+    return CORVANE_MARK(BetaImplementation, [&] { return checkIn_; }, this);
+}
 
 }  // namespace corvane

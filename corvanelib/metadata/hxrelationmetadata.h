@@ -20,10 +20,11 @@ public:
     const QString& foreignTable() const { return foreignTable_; }
     const QString& foreignField() const { return foreignField_; }
     const QString& cardinality() const { return cardinality_; }
-    // The cascade flags count only for a many-to-one relation.
-    bool deleteCascade() const { return deleteCascade_ && cardinality_ == RELATION_M1; }
-    bool updateCascade() const { return updateCascade_ && cardinality_ == RELATION_M1; }
-    bool checkIn() const { return checkIn_; }
+    // The cascade flags count only for a many-to-one relation. The three flags are
+    // marked "WARN: Beta impl.".
+    bool deleteCascade() const;
+    bool updateCascade() const;
+    bool checkIn() const;
 
 private:
     QString field_;

@@ -1,5 +1,6 @@
 #include "metadata/hxtablemetadata.h"
 
+#include "core/decorators.h"
 #include "core/logging.h"
 
 namespace corvane {
@@ -37,6 +38,10 @@ HXTableMetaData::HXTableMetaData(const QString& name, const QString& alias, cons
 HXTableMetaData::HXTableMetaData(const HXTableMetaData* other) {
     if (other)
         d = other->d;
+}
+
+bool HXTableMetaData::detectLocks() const {
+    return CORVANE_MARK(BetaImplementation, [&] { return d.detectLocks_; }, this);
 }
 
 void HXTableMetaData::copy(const HXTableMetaData* other) {

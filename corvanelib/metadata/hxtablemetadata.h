@@ -76,7 +76,7 @@ public:
 
     bool concurWarn() const { return d.concurWarn_; }
     void setConcurWarn(bool b = true) { d.concurWarn_ = b; }
-    bool detectLocks() const { return d.detectLocks_; }
+    bool detectLocks() const;  // marked "WARN: Beta impl."
     void setDetectLocks(bool b = true) { d.detectLocks_ = b; }
     bool FTSFunction() const { return d.ftsfun_; }
     void setFTSFunction(bool b) { d.ftsfun_ = b; }

@@ -1,10 +1,9 @@
 #include "sql/xjconnection.h"
 
+#include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
 #include "sql/xjuserprompt.h"
-
-#include <QDateTime>
 
 #include <cstdio>
 #include <cstdlib>
@@ -399,32 +398,14 @@ bool XJConnection::doRollback(XJTransactionCursor* cursor)
     return true;
 }
 
-namespace {
-
-// "Not yet impl." marker line, once per 300 seconds for the same call.
-void notImplemented(const QString& call, const QString& result)
-{
-    static QMap<QString, qint64> emitted;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    auto it = emitted.find(call);
-    if (it != emitted.end() && now - it.value() <= 300)
-        return;
-    emitted.insert(call, now);
-    Logger::get(QStringLiteral("corvanelib.decorators")).warning("Not yet impl.: %s -> %s", call, result);
-}
-
-}  // namespace
-
 void XJConnection::finish()
 {
-    notImplemented(QStringLiteral("finish(<corvanelib.xjconnection.XJConnection>)"), QStringLiteral("None"));
+    CORVANE_MARK(NotImplementedWarn, [] {}, this);
 }
 
 bool XJConnection::md5TuplesStateTable(const QString& curname)
 {
-    notImplemented(QStringLiteral("md5TuplesStateTable(<corvanelib.xjconnection.XJConnection>, %1)").arg(pyrepr(curname)),
-                   QStringLiteral("True"));
-    return true;
+    return CORVANE_MARK(NotImplementedWarn, [] { return true; }, this, curname);
 }
 
 }  // namespace corvane

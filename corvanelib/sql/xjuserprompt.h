@@ -1,6 +1,11 @@
 // The questions and notices the SQL layer puts to the user. The display
 // interface installs an implementation that shows dialogs; without one nothing
 // is shown: questions answer no and notices go to the log.
+//
+// The layer that owns the dialogs installs one adapter at start-up, e.g. over the
+// display interface's prompt: askYesNo -> an information box with Yes/No, askOkNo
+// -> a warning box with Ok/No, isLocalDesktop -> the interface's local flag,
+// hideSplash -> the application's splash screen.
 #pragma once
 
 #include <QString>

@@ -13,10 +13,7 @@ namespace corvane {
 namespace test {
 
 inline QString fixturePath(const QString& name) {
-    const QByteArray data = qgetenv("CORVANE_TEST_DATA");
-    const QString dir = data.isEmpty() ? QStringLiteral(CORVANE_METADATA_FIXTURES)
-                                       : QString::fromLocal8Bit(data) + QStringLiteral("/fixtures");
-    return dir + QLatin1Char('/') + name;
+    return QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA")) + QStringLiteral("/fixtures/") + name;
 }
 
 inline std::optional<QString> fixtureText(const QString& name) {

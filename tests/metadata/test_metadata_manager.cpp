@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
+#include "sql/xjtransactioncursor.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -97,6 +98,20 @@ private:
     std::unique_ptr<XJConnection> admin_;
     QtMessageHandler previousHandler_ = nullptr;
     int sink_ = 0;
+};
+
+// A record cursor as far as the connection's nesting needs one.
+class FakeCursor : public XJTransactionCursor {
+public:
+    QList<int>& transactionsOpened() override { return levels; }
+    int modeAccess() const override { return mode; }
+    void setModeAccess(int m) override { mode = m; }
+    bool askForCancelChanges() const override { return false; }
+    bool isModifiedBuffer() const override { return false; }
+    void select() override {}
+    void emitAutoCommit() override {}
+    QList<int> levels;
+    int mode = Browse;
 };
 
 const QStringList kProjectSystemTables{"hxareas", "hxmodules", "hxfiles", "hxgroups", "hxlarge",
@@ -323,4 +338,16 @@ TEST_F(ManagerTest, LikeConditions) {
     EXPECT_TRUE(mgr->formatValue(HXFieldMetaDataPtr(), "x").isNull());
     EXPECT_EQ(mgr->formatValueLike(HXFieldMetaDataPtr(), "x"), "");
     EXPECT_EQ(mgr->formatValue(nombre, "a", true), "'A'");
+}
+
+TEST_F(ManagerTest, TablesCreatedInsideATransactionAreSeenBySameSession) {
+    FakeCursor cursor;
+    ASSERT_TRUE(conn->doTransaction(&cursor));
+    const auto p = mgr->metadata("proveedores");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(mgr->existsTable("proveedores"));
+    EXPECT_EQ(mgr->createTable(QStringLiteral("proveedores")), p);
+    EXPECT_EQ(conn->transactionLevel(), 1);
+    ASSERT_TRUE(conn->doCommit(&cursor));
+    EXPECT_TRUE(mgr->existsTable("proveedores"));
 }

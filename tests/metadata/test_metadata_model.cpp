@@ -1,7 +1,11 @@
 // The metadata classes and the table-definition reader.
 #include "mdfixtures.h"
 #include "core/logging.h"
+#include "core/decorators.h"
+#include "metadata/hxmanager.h"
 #include "metadata/hxtablemetadata.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -470,4 +474,39 @@ TEST(SystemDefinitions, FieldDetails) {
     EXPECT_EQ(updates->field("auxbin")->type(), "bytearray");
     EXPECT_TRUE(updates->fieldAllowNull("auxtxt"));
     EXPECT_FALSE(updates->fieldAllowNull("shaglobal"));
+}
+
+TEST(Markers, BetaFlagsReportOnce) {
+    resetMarkerThrottle();
+    Logger::get("corvanelib.decorators").setLevel(Level::Info);
+    setStderrLogging(false);
+    QStringList lines;
+    const int id = addLogSink([&](const LogRecord& r) {
+        if (r.name == "corvanelib.decorators")
+            lines.append(r.message);
+    });
+    HXTableMetaData t("t", "T");
+    t.setDetectLocks();
+    EXPECT_TRUE(t.detectLocks());
+    EXPECT_TRUE(t.detectLocks());
+    HXRelationMetaData r("a", "b", "1M", true, true, false);
+    EXPECT_FALSE(r.deleteCascade());
+    EXPECT_FALSE(r.checkIn());
+    removeLogSink(id);
+    setStderrLogging(true);
+    Logger::get("corvanelib.decorators").setLevel(Level::NotSet);
+    ASSERT_EQ(lines.size(), 3) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("WARN: Beta impl.: detectLocks(")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(") -> True"));
+    EXPECT_TRUE(lines[1].startsWith("WARN: Beta impl.: deleteCascade("));
+    EXPECT_TRUE(lines[2].endsWith(") -> False"));
+}
+
+TEST(SystemDefinitions, ServedFromTheResourceTree) {
+    QDir dir(HXManager::systemTablesDir());
+    EXPECT_EQ(HXManager::systemTablesDir(), ":/share/corvane/tables");
+    EXPECT_EQ(dir.entryList({"*.mtd"}, QDir::Files).size(), 12);
+    QFile f(dir.filePath("hxareas.mtd"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("QT_TRANSLATE_NOOP(\"MetaData\",\"Áreas\")"));
 }

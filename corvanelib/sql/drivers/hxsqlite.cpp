@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 namespace corvane {
 
@@ -113,51 +114,73 @@ private:
     std::recursive_mutex closedMutex_;
 };
 
-QVariant columnValue(sqlite3_stmt* st, int i)
+// How a column's values are read, from its declared type (once per statement).
+enum class Decl { Plain, Bool, Blob, Float };
+
+std::vector<Decl> declKinds(sqlite3_stmt* st)
+{
+    std::vector<Decl> kinds;
+    const int n = sqlite3_column_count(st);
+    kinds.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const char* d = sqlite3_column_decltype(st, i);
+        const QByteArray decl = d ? QByteArray(d).toUpper() : QByteArray();
+        if (decl.contains("BOOL"))
+            kinds.push_back(Decl::Bool);
+        else if (decl.contains("CLOB") || decl.contains("BLOB"))
+            kinds.push_back(Decl::Blob);
+        else if (decl.contains("FLOA") || decl.contains("REAL") || decl.contains("DOUB"))
+            kinds.push_back(Decl::Float);
+        else
+            kinds.push_back(Decl::Plain);
+    }
+    return kinds;
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
 {
     const int kind = sqlite3_column_type(st, i);
     if (kind == SQLITE_NULL)
         return QVariant();
-    const char* d = sqlite3_column_decltype(st, i);
-    const QByteArray decl = d ? QByteArray(d).toUpper() : QByteArray();
     auto asText = [&] {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         return QString::fromUtf8(t, sqlite3_column_bytes(st, i));
     };
-    if (decl.contains("BOOL")) {
+    auto asBytes = [&] {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return QByteArray(p, sqlite3_column_bytes(st, i));
+    };
+    if (decl == Decl::Bool) {
         if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
             return QVariant(sqlite3_column_int64(st, i) != 0);
         bool ok = false;
-        const bool b = sqlvalue::text2bool(asText(), &ok);
-        return ok ? QVariant(b) : QVariant(asText());
+        const QString t = asText();
+        const bool b = sqlvalue::text2bool(t, &ok);
+        return ok ? QVariant(b) : QVariant(t);
     }
-    if (decl.contains("CLOB") || decl.contains("BLOB")) {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return QByteArray(p, sqlite3_column_bytes(st, i));
-    }
+    if (decl == Decl::Blob)
+        return asBytes();
     switch (kind) {
     case SQLITE_INTEGER:
-        if (decl.contains("FLOA") || decl.contains("REAL") || decl.contains("DOUB"))
+        if (decl == Decl::Float)
             return sqlite3_column_double(st, i);
         return static_cast<qlonglong>(sqlite3_column_int64(st, i));
     case SQLITE_FLOAT:
         return sqlite3_column_double(st, i);
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return QByteArray(p, sqlite3_column_bytes(st, i));
-    }
+    case SQLITE_BLOB:
+        return asBytes();
     default:
         return asText();
     }
 }
 
-XJRow readRow(sqlite3_stmt* st)
+XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds)
 {
     XJRow row;
-    const int n = sqlite3_column_count(st);
+    const int n = static_cast<int>(kinds.size());
     row.reserve(n);
     for (int i = 0; i < n; ++i)
-        row.append(columnValue(st, i));
+        row.append(columnValue(st, i, kinds[static_cast<size_t>(i)]));
     return row;
 }
 
@@ -229,9 +252,10 @@ public:
         const int ncol = sqlite3_column_count(st);
         for (int i = 0; i < ncol; ++i)
             columns_ << QString::fromUtf8(sqlite3_column_name(st, i));
+        const std::vector<Decl> kinds = declKinds(st);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            rows_.append(readRow(st));
+            rows_.append(readRow(st, kinds));
         if (rc != SQLITE_DONE) {
             error_ = QString::fromUtf8(sqlite3_errmsg(e->db()));
             rows_.clear();
@@ -259,6 +283,8 @@ public:
             error_ = QString::fromUtf8(sqlite3_errmsg(engine_->db()));
             sqlite3_finalize(st_);
             st_ = nullptr;
+        } else {
+            kinds_ = declKinds(st_);
         }
     }
     ~FetchCursor() { finish(); }
@@ -272,7 +298,7 @@ public:
         while (st_ && (count < 0 || count-- > 0)) {
             const int rc = sqlite3_step(st_);
             if (rc == SQLITE_ROW) {
-                ahead_.append(readRow(st_));
+                ahead_.append(readRow(st_, kinds_));
             } else {
                 if (rc != SQLITE_DONE)
                     error_ = QString::fromUtf8(sqlite3_errmsg(engine_->db()));
@@ -301,6 +327,7 @@ private:
     }
     std::shared_ptr<Engine> engine_;
     sqlite3_stmt* st_ = nullptr;
+    std::vector<Decl> kinds_;
     XJRows ahead_;
     QString error_;
 };
