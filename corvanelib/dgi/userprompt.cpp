@@ -54,12 +54,14 @@ void QtUserPrompt::critical(QWidget* parent, const QString& title, const QString
 
 QMessageBox::StandardButton QtUserPrompt::question(QWidget* parent, const QString& title, const QString& text,
                                                    QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton defaultButton) {
+                                                   QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon) {
     if (!canShow()) {
         log().warning(QStringLiteral("%s: %s (no display: default answer)"), title, text);
         return defaultButton;
     }
-    return QMessageBox::question(parentOr(parent), title, text, buttons, defaultButton);
+    QMessageBox box(icon, title, text, buttons, parentOr(parent));
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 std::optional<QFont> QtUserPrompt::chooseFont(QWidget* parent, const QFont& initial) {

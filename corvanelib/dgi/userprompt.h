@@ -20,9 +20,11 @@ public:
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A box with the icon (question, information, warning, ...) and the buttons.
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
                                                  QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::StandardButton defaultButton) = 0;
+                                                 QMessageBox::StandardButton defaultButton,
+                                                 QMessageBox::Icon icon = QMessageBox::Question) = 0;
     // The chosen font, or nothing when cancelled.
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
     virtual void aboutQt(QWidget* parent) = 0;
@@ -48,8 +50,8 @@ public:
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void critical(QWidget* parent, const QString& title, const QString& text) override;
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
-                                         QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton) override;
+                                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::Icon icon = QMessageBox::Question) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     void aboutQt(QWidget* parent) override;
     void progressStart(const QString& title, const QString& text, int steps) override;

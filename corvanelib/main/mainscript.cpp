@@ -13,6 +13,7 @@
 #include "core/package.h"
 #include "core/utils.h"
 #include "main/pythonhooks.h"
+#include "main/sqlprompt.h"
 #include "main/startapp.h"
 
 #include <QApplication>
@@ -104,8 +105,10 @@ struct Run {
     std::unique_ptr<QApplication> ownApp;
     std::unique_ptr<IProject> project;
     std::unique_ptr<QSplashScreen> splash;
+    std::unique_ptr<SqlPromptAdapter> sqlPrompt;
     QPointer<HXApplication> app;  // the application object, once given the run's collaborators
     ~Run() {
+        if (sqlPrompt && XJUserPrompt::instance() == sqlPrompt.get()) XJUserPrompt::setInstance(nullptr);
         splash.reset();
         if (app) {
             app->setProject(nullptr);
@@ -147,6 +150,8 @@ int main(const QStringList& argv) {
     Run run;
     run.dgi = load_dgi(options.dgi);
     dgi_schema& dgi = *run.dgi;
+    run.sqlPrompt = std::make_unique<SqlPromptAdapter>(&dgi);
+    XJUserPrompt::setInstance(run.sqlPrompt.get());
     if (dgi.isDeployed()) download_files(true, QDir::currentPath());
     package().no_python_cache = options.no_python_cache;
     if (options.trace_debug) installTraceit();
@@ -185,6 +190,7 @@ int main(const QStringList& argv) {
     choose_connection(options, dgi, project, app);
 
     if (dgi.useDesktop() && dgi.localDesktop() && app) run.splash.reset(show_splashscreen(dgi, project));
+    run.sqlPrompt->setSplash(run.splash.get());
     if (project) {
         project->setSplash(run.splash.get());
         project->run();

@@ -13,12 +13,16 @@ public:
     QMessageBox::StandardButton answer = QMessageBox::No;
     QStringList asked;
     std::optional<QFont> font;
+    QMessageBox::Icon lastIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons lastButtons;
     void information(QWidget*, const QString& t, const QString& x) override { asked << "info:" + t + ":" + x; }
     void warning(QWidget*, const QString& t, const QString& x) override { asked << "warning:" + t + ":" + x; }
     void critical(QWidget*, const QString& t, const QString& x) override { asked << "critical:" + t + ":" + x; }
-    QMessageBox::StandardButton question(QWidget*, const QString& t, const QString& x, QMessageBox::StandardButtons,
-                                         QMessageBox::StandardButton) override {
+    QMessageBox::StandardButton question(QWidget*, const QString& t, const QString& x, QMessageBox::StandardButtons b,
+                                         QMessageBox::StandardButton, QMessageBox::Icon icon) override {
         asked << "question:" + t + ":" + x;
+        lastIcon = icon;
+        lastButtons = b;
         return answer;
     }
     std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return font; }
