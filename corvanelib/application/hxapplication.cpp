@@ -7,6 +7,7 @@
 #include "dgi/dgi_schema.h"
 #include "dgi/mainformmodule.h"
 #include "dgi/userprompt.h"
+#include "sql/xjconnection.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -67,7 +68,7 @@ QDateTime HXApplication::timeUser() {
     return time_user_;
 }
 
-QObject* HXApplication::db() { return needsProject("db") ? project_->conn() : nullptr; }
+XJConnection* HXApplication::db() { return needsProject("db") ? project_->conn() : nullptr; }
 
 QVariantMap HXApplication::modules() { return needsProject("modules") ? project_->modules() : QVariantMap(); }
 
@@ -178,7 +179,7 @@ void HXApplication::staticLoaderSetup() {
 }
 
 void HXApplication::mrProper() {
-    if (needsProject("mrProper")) project_->mrProper();
+    if (XJConnection* conn = db()) conn->Mr_Proper();
 }
 
 void HXApplication::closeConsole() {
@@ -267,13 +268,15 @@ void HXApplication::generalExit(bool ask) {
         writeState();
         writeStateModule();
     }
-    if (project_ && project_->hasDriverName()) project_->finishManagers();
+    XJConnection* conn = project_ ? project_->conn() : nullptr;
+    if (conn && !conn->driverName().isEmpty()) project_->finishManagers();
     QTimer::singleShot(0, this, &HXApplication::quit);
 }
 
 bool HXApplication::queryExit() {
     if (not_exit_) return false;
-    if (!project_ || !project_->interactiveGUI()) return true;
+    XJConnection* conn = project_ ? project_->conn() : nullptr;
+    if (!conn || !conn->interactiveGUI()) return true;
     return UserPrompt::get().question(main_widget_, tr_(QStringLiteral("Salir ...")),
                                       tr_(QStringLiteral("¿ Quiere salir de la aplicación ?")),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;

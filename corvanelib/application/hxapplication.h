@@ -22,6 +22,7 @@ class QSignalMapper;
 namespace corvane {
 
 class IProject;
+class XJConnection;
 class dgi_schema;
 
 // Members kept for the predecessor's scripts that do nothing but log their marker.
@@ -49,7 +50,7 @@ public:
     // Working members.
     QLocale localeSystem() const { return locale_system_; }
     QDateTime timeUser();
-    QObject* db();
+    XJConnection* db();
     QWidget* mainWidget() const { return main_widget_; }
     void setMainWidgetRef(QWidget* widget) { main_widget_ = widget; }  // the running style's main window
     QVariantMap modules();

@@ -19,6 +19,7 @@ namespace corvane {
 class dgi_schema;
 class HXMainFormModule;
 class HXMainWindow;
+class XJConnection;
 
 class IProject {
 public:
@@ -30,8 +31,7 @@ public:
     // A project file from the folder "projects"; false when it cannot be read.
     virtual bool loadProjectFile(const QString& path) = 0;
     virtual void run() = 0;
-    virtual bool hasOpenDatabase() const = 0;
-    virtual QObject* conn() const = 0;  // the open connection (XJConnection)
+    virtual XJConnection* conn() const = 0;  // null before load_db
     virtual QString dbname() const = 0;
     virtual QString version() const = 0;
     virtual QString tempDir() const = 0;  // get_temp_dir
@@ -68,14 +68,11 @@ public:
 
     // Upkeep reached through the application object.
     virtual void staticLoaderSetup() = 0;
-    virtual void mrProper() = 0;
     virtual void clearProject() = 0;  // empties actions, areas, modules, tables
     virtual QString activeModule() const = 0;
     virtual void setActiveModule(const QString& id) = 0;
     virtual void finishManagers() = 0;            // module and metadata managers' finish
     virtual void initMetadata() = 0;              // metadata manager's init and cleanupMetaData
-    virtual bool hasDriverName() const = 0;
-    virtual bool interactiveGUI() const = 0;
     virtual void dropLazyScriptObjects() = 0;     // lazily built script objects leave the namespace
 };
 

@@ -15,6 +15,7 @@
 #include "main/pythonhooks.h"
 #include "main/sqlprompt.h"
 #include "main/startapp.h"
+#include "sql/xjconnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -195,7 +196,7 @@ int main(const QStringList& argv) {
         project->setSplash(run.splash.get());
         project->run();
     }
-    if (!project || !project->hasOpenDatabase()) {
+    if (!project || !project->conn() || !project->conn()->isOpen()) {
         log().warning(QStringLiteral("No connection was provided. Aborting Corvane load."));
         return 0;
     }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "application/iproject.h"
+#include "sql/xjconnection.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 #include <stdexcept>
 
@@ -13,9 +15,7 @@ namespace corvane::test {
 class FakeProject : public IProject {
 public:
     QStringList calls;  // every operation, in order
-    bool openDatabase = false;
-    bool interactive = false;
-    bool driverName = true;
+    bool openDatabase = false;  // load_db opens a real SQLite file in a temporary folder
     QStringList actions{QStringLiteral("clientes"), QStringLiteral("facturas")};
     QStringList modulesList{QStringLiteral("sys"), QStringLiteral("flfacturac")};
     QString active;
@@ -25,11 +25,19 @@ public:
     QVariant callResult = true;
     HXMainFormModule* mainForm = nullptr;
     HXMainWindow* window = nullptr;
+    QTemporaryDir folder;
+    std::unique_ptr<XJConnection> connection;
 
     void load_db(const QString& db, const QString& host, const QString& port, const QString& user,
                  const QString& password, const QString& driver) override {
         calls << QStringLiteral("load_db:%1:%2:%3:%4:%5:%6").arg(db, host, port, user, password, driver);
         database = db;
+        if (openDatabase) openTemporaryDatabase();
+    }
+    XJConnection* openTemporaryDatabase() {
+        connection = std::make_unique<XJConnection>(folder.filePath(QStringLiteral("fake.sqlite3")), QString(),
+                                                    QString(), QString(), QString(), QStringLiteral("SQLite3"));
+        return connection.get();
     }
     bool loadProjectFile(const QString& path) override {
         calls << "loadProjectFile:" + path;
@@ -39,8 +47,7 @@ public:
         calls << "run";
         if (onRun) onRun();
     }
-    bool hasOpenDatabase() const override { return openDatabase; }
-    QObject* conn() const override { return nullptr; }
+    XJConnection* conn() const override { return connection.get(); }
     QString dbname() const override { return database; }
     QString version() const override { return QStringLiteral("0.6"); }
     QString tempDir() const override { return QStringLiteral("/tmp/corvane-fake"); }
@@ -85,7 +92,6 @@ public:
         return callResult;
     }
     void staticLoaderSetup() override { calls << "staticLoaderSetup"; }
-    void mrProper() override { calls << "mrProper"; }
     void clearProject() override { calls << "clearProject"; }
     QString activeModule() const override { return active; }
     void setActiveModule(const QString& id) override {
@@ -94,8 +100,6 @@ public:
     }
     void finishManagers() override { calls << "finishManagers"; }
     void initMetadata() override { calls << "initMetadata"; }
-    bool hasDriverName() const override { return driverName; }
-    bool interactiveGUI() const override { return interactive; }
     void dropLazyScriptObjects() override { calls << "dropLazyScriptObjects"; }
 };
 

@@ -84,11 +84,10 @@ TEST(HXApplication, ProjectCallsAreForwarded) {
     app.execMainScript(QStringLiteral("desconocida"));  // unknown action: nothing
     app.loadScripts();
     app.staticLoaderSetup();
-    app.mrProper();
     EXPECT_EQ(app.tmp_dir(), "/tmp/corvane-fake");
     EXPECT_EQ(project.calls,
               (QStringList{"call:flfactppal.iface.pub_valor(1,a):kzApp:0", "execMainScript:clientes",
-                           "loadModule:sys", "loadModule:flfacturac", "staticLoaderSetup", "mrProper"}));
+                           "loadModule:sys", "loadModule:flfacturac", "staticLoaderSetup"}));
 }
 
 TEST(HXApplication, WithoutProjectSaysSoAndGivesNothing) {
@@ -168,10 +167,13 @@ TEST(HXApplication, QueryExit) {
     Installed guard(&prompt);
     HXApplication app;
     app.setProject(&project);
-    project.interactive = false;
+    EXPECT_TRUE(app.queryExit());  // no connection
+    XJConnection* conn = project.openTemporaryDatabase();
+    ASSERT_TRUE(conn->isOpen());
+    conn->setInteractiveGUI(false);
     EXPECT_TRUE(app.queryExit());
     EXPECT_TRUE(prompt.asked.isEmpty());
-    project.interactive = true;
+    conn->setInteractiveGUI(true);
     for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
         prompt.answer = answer;
         EXPECT_EQ(app.queryExit(), answer == QMessageBox::Yes);
@@ -185,6 +187,7 @@ TEST(HXApplication, QueryExit) {
 
 TEST(HXApplication, GeneralExitSavesStateAndEndsTheEventLoop) {
     FakeProject project;
+    project.openTemporaryDatabase();
     HXApplication app{QLocale(QStringLiteral("es_ES"))};
     app.setProject(&project);
     HXSettings().writeEntry(QStringLiteral("MultiLang/LangId"), QVariant());
