@@ -1,0 +1,2 @@
+#include "pyembed.h"
+#include <gtest/gtest.h>
