@@ -35,8 +35,20 @@ function(corvane_test name)
   # Settings of tests go to a folder of the build, never to the user's own store.
   set(env "QT_QPA_PLATFORM=offscreen" "CORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
       "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+  # Tests of one server label share that server: they never run at the same time.
+  set(locks "")
+  foreach(server pg mysql)
+    if(server IN_LIST A_LABELS)
+      list(APPEND locks ${server})
+    endif()
+  endforeach()
+  if(locks)
+    set(lockprop RESOURCE_LOCK "${locks}")
+  else()
+    set(lockprop "")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env}"
+    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env}" ${lockprop}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
