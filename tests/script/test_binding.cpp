@@ -36,6 +36,9 @@ class FormInternalObj(FormDBWidget):
         events.append(("closeEvent", type(e).__name__))
         super().closeEvent(e)
 
+    def doCleanUp(self):
+        events.append(("doCleanUp", self.iface))
+
 class FailingForm(FormDBWidget):
     def closeEvent(self, e):
         raise ValueError("fallo en closeEvent")
@@ -98,7 +101,7 @@ TEST_F(BindingTest, PythonSubclassMadeFromCppLivesExactlyAsLongAsTheWidget) {
     EXPECT_EQ(alive.get(), Py_True);
 
     EXPECT_TRUE(w->close());
-    EXPECT_EQ(events(), QStringLiteral("[('class_init',), ('closeEvent', 'QCloseEvent'), ('closed',)]"));
+    EXPECT_EQ(events(), QStringLiteral("[('class_init',), ('closeEvent', 'QCloseEvent'), ('closed',), ('doCleanUp', 'ready')]"));
 
     delete host;  // deletes the form with it
     PyRef gone = test::eval(QStringLiteral("ref() is None"));
