@@ -11,12 +11,6 @@ namespace {
 
 bool g_finalized = false;
 
-QString textOf(PyObject* s) {
-    Py_ssize_t n = 0;
-    const char* p = PyUnicode_AsUTF8AndSize(s, &n);
-    return p ? QString::fromUtf8(p, static_cast<int>(n)) : QString();
-}
-
 // Reads (name: str, level: int) from a fast call.
 bool nameAndLevel(PyObject* const* args, Py_ssize_t nargs, const char* fn, QString* name, int* level) {
     if (nargs != 2) {
@@ -29,7 +23,7 @@ bool nameAndLevel(PyObject* const* args, Py_ssize_t nargs, const char* fn, QStri
     }
     long l = PyLong_AsLong(args[1]);
     if (l == -1 && PyErr_Occurred()) return false;
-    *name = textOf(args[0]);
+    *name = qtext(args[0]);
     *level = static_cast<int>(l);
     return !PyErr_Occurred();
 }
@@ -40,7 +34,7 @@ PyObject* cl_log(PyObject*, PyObject* args) {
     PyObject* message = nullptr;
     if (!PyArg_ParseTuple(args, "UiU:log", &name, &level, &message)) return nullptr;
     try {
-        Logger::get(textOf(name)).log(level, textOf(message));
+        Logger::get(qtext(name)).log(level, qtext(message));
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
         return nullptr;
@@ -66,7 +60,7 @@ PyObject* cl_set_level(PyObject*, PyObject* const* args, Py_ssize_t nargs) {
 PyObject* cl_effective_level(PyObject*, PyObject* args) {
     PyObject* name = nullptr;
     if (!PyArg_ParseTuple(args, "U:effective_level", &name)) return nullptr;
-    return PyLong_FromLong(Logger::get(textOf(name)).effectiveLevel());
+    return PyLong_FromLong(Logger::get(qtext(name)).effectiveLevel());
 }
 
 PyObject* cl_excepthook(PyObject*, PyObject* args) {
@@ -170,6 +164,22 @@ _installed = True
 )PY";
 
 }  // namespace
+
+PyRef pyText(const QString& s) {
+    QByteArray u = s.toUtf8();
+    return PyRef::steal(PyUnicode_FromStringAndSize(u.constData(), u.size()));
+}
+
+QString qtext(PyObject* s) {
+    if (!s || !PyUnicode_Check(s)) return QString();
+    Py_ssize_t n = 0;
+    const char* p = PyUnicode_AsUTF8AndSize(s, &n);
+    if (!p) {
+        PyErr_Clear();
+        return QString();
+    }
+    return QString::fromUtf8(p, static_cast<int>(n));
+}
 
 extern "C" PyObject* PyInit__corvanelog() { return PyModule_Create(&g_module); }
 

@@ -5,9 +5,14 @@
 // Everything here runs on the main thread, with the interpreter started.
 #pragma once
 
+// Python's headers use the name "slots", which Qt defines as a keyword.
+#pragma push_macro("slots")
+#undef slots
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#pragma pop_macro("slots")
 
+#include <QString>
 #include <utility>
 
 namespace corvane {
@@ -42,6 +47,11 @@ private:
     explicit PyRef(PyObject* p) : p_(p) {}
     PyObject* p_ = nullptr;
 };
+
+// A new str object for `s`, or null with a Python error pending.
+PyRef pyText(const QString& s);
+// The text of a str object; a null text (and no error left pending) for anything else.
+QString qtext(PyObject* s);
 
 // Exit status of an exit request (a SystemExit instance): no instance or a code
 // of None gives 0, an integer code that integer, any other code, or a code that
