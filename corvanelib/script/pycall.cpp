@@ -82,21 +82,18 @@ PyError takeError() {
     return e;
 }
 
-void printPendingError() {
+void printError(const PyError& error) {
     GilLock gil;
-    if (!PyErr_Occurred()) return;
-    PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
-    PyRef t = PyRef::steal(type), v = PyRef::steal(value), trace = PyRef::steal(tb);
+    if (!error.exception) return;
+    PyObject* value = error.exception.get();
+    PyObject* type = PyExceptionInstance_Check(value) ? reinterpret_cast<PyObject*>(Py_TYPE(value)) : value;
+    PyRef tb = PyExceptionInstance_Check(value) ? PyRef::steal(PyException_GetTraceback(value)) : PyRef();
+    PyObject* tbArg = tb ? tb.get() : Py_None;
     PyObject* hook = PySys_GetObject("excepthook");  // borrowed
-    PyRef done;
-    if (hook)
-        done = PyRef::steal(PyObject_CallFunctionObjArgs(hook, t.get(), v ? v.get() : Py_None,
-                                                         trace ? trace.get() : Py_None, nullptr));
+    PyRef done = hook ? PyRef::steal(PyObject_CallFunctionObjArgs(hook, type, value, tbArg, nullptr)) : PyRef();
     if (!done) {
         PyErr_Clear();
-        PyErr_Display(t.get(), v ? v.get() : Py_None, trace ? trace.get() : Py_None);
+        PyErr_Display(type, value, tbArg);
     }
 }
 

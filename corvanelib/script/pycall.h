@@ -46,9 +46,9 @@ struct PyError {
 
 // Takes the pending Python error (none pending: an empty PyError).
 PyError takeError();
-// Prints the pending error through sys.excepthook, as an uncaught error of an
-// event handler; an exit request goes to the hook too.
-void printPendingError();
+// Hands a taken error to sys.excepthook, as an uncaught error of an event
+// handler: printed with its traceback; an exit request ends the process there.
+void printError(const PyError& error);
 
 // root.a.b.c; with no root, the first part is a module (imported when needed).
 PyRef lookup(const QString& dotted, PyError* error = nullptr);

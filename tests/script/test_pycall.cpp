@@ -26,6 +26,9 @@ iface = Iface()
 
 def broken():
     raise ZeroDivisionError("division por cero")
+
+def leave():
+    raise SystemExit(4)
 )PY";
 
 class PyCallTest : public ::testing::Test {
@@ -97,9 +100,37 @@ TEST_F(PyCallTest, FailuresComeBackAsErrorsAndLeaveNothingPending) {
             << err.traceback.toStdString();
         EXPECT_FALSE(err.isSystemExit());
     }
+    script::PyError exitRequest;
+    EXPECT_FALSE(script::callDotted(QStringLiteral("hooks.leave"), {}, &exitRequest));
+    EXPECT_TRUE(exitRequest.isSystemExit());
+    EXPECT_EQ(exitRequest.type, QStringLiteral("SystemExit"));
     // Without a PyError to fill, the error is dropped all the same.
     EXPECT_FALSE(script::callDotted(QStringLiteral("hooks.broken")));
     EXPECT_FALSE(PyErr_Occurred());
+}
+
+TEST_F(PyCallTest, ATakenErrorIsPrintedThroughTheHook) {
+    script::PyError err;
+    ASSERT_FALSE(script::callDotted(QStringLiteral("hooks.broken"), {}, &err));
+    ::testing::internal::CaptureStderr();
+    script::printError(err);
+    const QString printed = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("Traceback (most recent call last):"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("in broken"))) << printed.toStdString();
+    EXPECT_TRUE(printed.endsWith(QStringLiteral("ZeroDivisionError: division por cero\n"))) << printed.toStdString();
+    EXPECT_EQ(printed, err.traceback);
+}
+
+TEST_F(PyCallTest, AnExitRequestHandedToTheHookEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            script::PyError err;
+            script::callDotted(QStringLiteral("hooks.leave"), {}, &err);
+            script::printError(err);
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(4), "");
 }
 
 TEST_F(PyCallTest, LookupWalksAttributesFromARoot) {
