@@ -215,10 +215,12 @@ TEST_F(BindingTest, FormDBWidgetParentIsTheOneGivenAtConstruction) {
     ASSERT_TRUE(test::exec(QStringLiteral(
         "from _corvane import FormDBWidget\n"
         "p = QtWidgets.QWidget()\n"
-        "a = FormDBWidget(None, None, p)\n"
+        "act = QtCore.QObject()\n"
+        "a = FormDBWidget(act, None, p)\n"
         "b = FormDBWidget(None, None)\n"
-        "ok = a.parent() is p and b.parent() is None and a.obj() is a\n"
-        "del a, b, p\n")));
+        "ok = (a.parent() is p and a.parent_ is p and b.parent() is None and b.parent_ is None\n"
+        "      and a._action is act and b._action is None and a.obj() is a)\n"
+        "del a, b, p, act\n")));
     EXPECT_EQ(test::eval(QStringLiteral("ok")).get(), Py_True);
 }
 
