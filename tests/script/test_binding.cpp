@@ -195,6 +195,13 @@ TEST_F(BindingTest, QueuedCppSignalReachesPythonOnTheNextTurnWithConvertedValues
     PyDict_DelItemString(mainDict.get(), "src");
 }
 
+TEST_F(BindingTest, PyQt5SeesTheApplicationMadeByCpp) {
+    PyRef app = test::eval(QStringLiteral("QtWidgets.QApplication.instance()"));
+    ASSERT_TRUE(app);
+    EXPECT_EQ(script::unwrap(app.get()), QCoreApplication::instance());
+    EXPECT_EQ(typeName(app.get()), QStringLiteral("PyQt5.QtWidgets.QApplication"));
+}
+
 TEST_F(BindingTest, BoundObjectsPassIntoPyQt5Apis) {
     ASSERT_TRUE(test::exec(QStringLiteral(
         "from _corvane import FormDBWidget, LegacyQLineEdit\n"
