@@ -143,6 +143,8 @@ build-dir = \"${out}\"
 
 [tool.sip.bindings.${module}]
 sip-file = \"${modsip}\"
+# A C++ exception becomes a Python error at the call; none crosses into a script.
+exceptions = true
 ")
 
   set(cpp ${out}/${module}/sip${module}part0.cpp)
