@@ -151,7 +151,7 @@ exceptions = true
   set(api ${out}/${module}/sipAPI${module}.h)
   add_custom_command(OUTPUT ${cpp} ${api}
     COMMAND ${CMAKE_COMMAND} -E chdir ${gen}
-            ${CORVANE_SYSTEM_PYTHON} ${CORVANE_SIP_BUILD} --no-compile --no-protected-is-public
+            ${CORVANE_SYSTEM_PYTHON} ${CORVANE_SIP_BUILD} --no-compile --no-protected-is-public --quiet
             --concatenate 1
     DEPENDS ${files} ${modsip} ${gen}/pyproject.toml
     COMMENT "Generating the ${module} binding with sip"
