@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include "script/formdbwidget.h"
+
 #include "script/pycall.h"
 
 using corvane::PyRef;
@@ -131,6 +133,21 @@ TEST_F(PyCallTest, AnExitRequestHandedToTheHookEndsTheProcess) {
             std::exit(99);
         },
         ::testing::ExitedWithCode(4), "");
+}
+
+// PyQt5 lets the interpreter lock go around its C++ calls; C++ code reached
+// from inside one (here a C++ slot of a signal emitted by close()) still calls in.
+TEST_F(PyCallTest, CallsFromCppReachedInsideAPyQt5Call) {
+    ASSERT_TRUE(test::exec(QStringLiteral("from _corvane import FormDBWidget\nplain = FormDBWidget()\n")));
+    auto* form = qobject_cast<corvane::FormDBWidget*>(script::unwrap(test::eval(QStringLiteral("plain")).get()));
+    ASSERT_NE(form, nullptr);
+    bool answered = false;
+    QObject::connect(form, &corvane::FormDBWidget::closed, [&] {
+        PyRef r = script::callDotted(QStringLiteral("hooks.iface.answer"), {QStringLiteral("text")});
+        answered = script::isTrueNonBool(r.get());
+    });
+    ASSERT_TRUE(test::exec(QStringLiteral("plain.close()\ndel plain\n")));
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(PyCallTest, LookupWalksAttributesFromARoot) {
