@@ -128,6 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "import importlib.machinery as im\n"
                      "assert Q(':/lt_pkg').find_loader('lt_pkg.builtin') == (im.BuiltinImporter, [])\n"
                      "assert Q(':/lt_pkg').find_loader('lt_pkg.missing') == (None, [])\n"},
+        ImporterCase{"module files that hold no code",
+                     "fails(__import__, 'lt_none', text='qrcimporter: :/lt_none.pyo holds no code object')\n"
+                     "try:\n"
+                     "    import lt_garbage\n"
+                     "except (EOFError, ValueError, TypeError):\n"
+                     "    pass\n"
+                     "else:\n"
+                     "    raise AssertionError('imported')\n"
+                     "assert 'lt_none' not in sys.modules and 'lt_garbage' not in sys.modules\n"},
         ImporterCase{"importlib helpers",
                      "import importlib, importlib.util\n"
                      "s = importlib.util.find_spec('lt_pkg.sub')\n"
