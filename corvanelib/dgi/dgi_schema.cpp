@@ -1,6 +1,7 @@
 #include "dgi/dgi_schema.h"
 
 #include "core/hxsettings.h"
+#include "core/package.h"
 
 #include <QHash>
 #include <cstdio>
@@ -79,5 +80,7 @@ const QMetaObject* dgi_schema::resolveObject(const QString& objectName) const {
 void dgi_schema::registerObject(const QString& module, const QString& objectName, const QMetaObject* meta) {
     moduleNames()[module].insert(objectName, meta);
 }
+
+dgi_schema* loadedDgi() { return static_cast<dgi_schema*>(package().dgi); }
 
 }  // namespace corvane

@@ -80,6 +80,9 @@ protected:
     bool _deployed = false;
 };
 
+// The display interface of the run (the package state's _DGI), null before create_app.
+dgi_schema* loadedDgi();
+
 // Whether the launcher marked the embedded runtime as the packaged build.
 bool packagedBuildMark();
 

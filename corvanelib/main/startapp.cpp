@@ -3,6 +3,7 @@
 #include "application/iproject.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
+#include "core/systemexit.h"
 #include "dgi/dgi_schema.h"
 #include "dgi/dgidisplayprompt.h"
 #include "core/package.h"
@@ -67,9 +68,19 @@ QFont applicationFont(bool mobile) {
     return QFont(QStringLiteral("Noto Sans"), mobile ? 14 : 9, QFont::Normal, false);
 }
 
+bool displayReachable() {
+    // Qt ends the process when its default platform finds no display.
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 QApplication* create_app(dgi_schema& dgi, const QStringList& args) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) {
+        if (!displayReachable())
+            throw StartError{QStringLiteral("RuntimeError"),
+                             QStringLiteral("No display to show Corvane on: set DISPLAY, or QT_QPA_PLATFORM=offscreen "
+                                            "to run without a screen")};
         // Qt 5 reads these only before the application object exists.
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -13,9 +13,12 @@ namespace corvane {
 class dgi_schema;
 class IProject;
 
+// Whether Qt's platform can find a display (or is told to run without one).
+bool displayReachable();
+
 // The application object for the command line (the one already made, when a
 // widget application exists), with the package state, the fonts, the style and
-// the font of the settings on a local desktop.
+// the font of the settings on a local desktop. Without a display: StartError.
 QApplication* create_app(dgi_schema& dgi, const QStringList& args);
 
 // The program's data file below share/ ("fonts/Noto_Sans/NotoSans-Bold.ttf"):

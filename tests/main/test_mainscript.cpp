@@ -323,3 +323,17 @@ TEST(Program, UnknownInterfaceEndsWithStatusOne) {
     EXPECT_TRUE(corvane.readAllStandardError().contains(
         "No se ha encontrado el módulo DGI corvanelib.plugins.dgi.dgi_nope"));
 }
+
+TEST(Program, WithoutADisplayEndsWithAMessageNotAnAbort) {
+    QTemporaryDir work;
+    QProcess corvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(name));
+    corvane.setProcessEnvironment(env);
+    corvane.setWorkingDirectory(work.path());
+    corvane.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("-c"), QStringLiteral("somefile.sqlite3")});
+    ASSERT_TRUE(corvane.waitForFinished(60000));
+    EXPECT_EQ(corvane.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(corvane.exitCode(), 1);
+    EXPECT_TRUE(corvane.readAllStandardError().contains("No display to show Corvane on"));
+}

@@ -48,6 +48,7 @@ TEST_F(CreateApp, DefaultsToFusionAndNotoSansNinePoints) {
     EXPECT_FALSE(font.bold());
     EXPECT_FALSE(font.italic());
     EXPECT_EQ(package().dgi, &dgi);
+    EXPECT_EQ(loadedDgi(), &dgi);
     EXPECT_TRUE(package().base_dir.has_value());
     EXPECT_FALSE(log.has(Level::Warning, QStringLiteral("cannot be loaded")));
     // The four faces are application fonts of the family (ids count from 0).
