@@ -30,4 +30,8 @@ HXMainFormModule* mainFormModule(const QString& moduleName) {
     return it->module.get();
 }
 
+void unloadMainFormModules() {
+    for (Entry& e : table()) e.module.reset();
+}
+
 }  // namespace corvane

@@ -30,11 +30,14 @@ public:
 };
 
 // Module factory, called once when the module is first asked for; the module
-// object then lives for the process.
+// object then lives until unloadMainFormModules: the end of the run, before the
+// application object goes, as the widgets it holds must.
 using MainFormModuleFactory = std::function<HXMainFormModule*()>;
 // moduleName: "corvanelib.plugins.mainform.<style>.<style>".
 void registerMainFormModule(const QString& moduleName, MainFormModuleFactory factory);
 // The loaded module, or null when no style of that name is built in.
 HXMainFormModule* mainFormModule(const QString& moduleName);
+// Deletes every loaded module; a later lookup makes a new one.
+void unloadMainFormModules();
 
 }  // namespace corvane

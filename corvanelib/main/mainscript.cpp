@@ -116,6 +116,7 @@ struct Run {
             app->setDgi(nullptr);
         }
         project.reset();
+        unloadMainFormModules();
         if (package().dgi == dgi.get()) {
             package().dgi = nullptr;
             package().prompt = nullptr;

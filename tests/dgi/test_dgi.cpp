@@ -200,4 +200,7 @@ TEST(MainFormModules, ModuleIsMadeOnceOnFirstUse) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(CountingModule::made, 1);
     EXPECT_EQ(mainFormModule(QStringLiteral("corvanelib.plugins.mainform.none.none")), nullptr);
+    unloadMainFormModules();
+    EXPECT_NE(mainFormModule(QStringLiteral("corvanelib.plugins.mainform.count.count")), nullptr);
+    EXPECT_EQ(CountingModule::made, 2);  // made anew after the unload
 }

@@ -70,8 +70,9 @@ public:
 
 class Style : public HXMainFormModule {
 public:
-    QStringList calls;
-    Window window{&calls};
+    explicit Style(QStringList* c) : calls(*c), window(c) {}
+    QStringList& calls;
+    Window window;
     bool cleared = false;
     HXMainWindow* mainWindow() override { return cleared ? nullptr : &window; }
     void clearMainWindow() override {
@@ -241,14 +242,15 @@ TEST_F(StartSequence, OpenDatabaseWithoutMainWindowLoadsModulesAndEnds) {
 }
 
 TEST_F(StartSequence, FullRoadWithAMainWindow) {
-    auto* style = new Style;  // modules live for the process
-    registerMainFormModule(QStringLiteral("corvanelib.plugins.mainform.fake.fake"), [style] { return style; });
+    QStringList styleCalls;  // the module goes at the end of the run
+    registerMainFormModule(QStringLiteral("corvanelib.plugins.mainform.fake.fake"),
+                           [&styleCalls] { return new Style(&styleCalls); });
     recorded.openDatabase = true;
     withProject();
     EXPECT_EQ(run({QStringLiteral("-c"), QStringLiteral("demo.sqlite3"), QStringLiteral("-a"),
                    QStringLiteral("clientes")}),
               5);
-    EXPECT_EQ(style->calls, (QStringList{"setDebugLevel:200", "initScript", "show", "clearMainWindow"}));
+    EXPECT_EQ(styleCalls, (QStringList{"setDebugLevel:200", "initScript", "show", "clearMainWindow"}));
     EXPECT_TRUE(recorded.calls.contains("call:sys.iface.init()():none:1"));
     EXPECT_EQ(recorded.calls.last(), "openActionMasterForm:clientes");
     registerMainFormModule(QStringLiteral("corvanelib.plugins.mainform.fake.fake"), nullptr);
