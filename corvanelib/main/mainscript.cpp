@@ -121,8 +121,8 @@ struct Run {
             package().dgi = nullptr;
             package().prompt = nullptr;
         }
+        dgi.reset();  // an interface may own widgets (a remote main form)
         ownApp.reset();
-        dgi.reset();
     }
 };
 
