@@ -100,7 +100,7 @@ void choose_connection(const CorvaneOptions& options, dgi_schema& dgi, IProject*
     }
 }
 
-// What the run owns, dropped in reverse order of making.
+// What the run owns. Everything holding widgets goes before the application object.
 struct Run {
     std::unique_ptr<dgi_schema> dgi;
     std::unique_ptr<QApplication> ownApp;
