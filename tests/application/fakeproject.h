@@ -5,6 +5,7 @@
 #include "application/iproject.h"
 #include "sql/xjconnection.h"
 
+#include <QSplashScreen>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
@@ -15,6 +16,7 @@ namespace corvane::test {
 class FakeProject : public IProject {
 public:
     QStringList calls;  // every operation, in order
+    QStringList splashMessages;
     bool openDatabase = false;  // load_db opens a real SQLite file in a temporary folder
     QStringList actions{QStringLiteral("clientes"), QStringLiteral("facturas")};
     QStringList modulesList{QStringLiteral("sys"), QStringLiteral("flfacturac")};
@@ -61,7 +63,11 @@ public:
     void createSqlDriversManager() override { calls << "createSqlDriversManager"; }
     void setDeleteCache(bool on) override { calls << QStringLiteral("setDeleteCache:%1").arg(on); }
     void setParseProject(bool on) override { calls << QStringLiteral("setParseProject:%1").arg(on); }
-    void setSplash(QSplashScreen* splash) override { calls << (splash ? "setSplash" : "setSplash:none"); }
+    void setSplash(QSplashScreen* splash) override {
+        calls << (splash ? "setSplash" : "setSplash:none");
+        if (splash)
+            QObject::connect(splash, &QSplashScreen::messageChanged, [this](const QString& m) { splashMessages << m; });
+    }
     void loadIdAreas() override { calls << "loadIdAreas"; }
     void loadAllIdModules() override { calls << "loadAllIdModules"; }
     QStringList listAllIdModules() const override { return modulesList; }

@@ -40,6 +40,7 @@ void exitOnceTheLoopRuns(int status) {
 // A project made by the start sequence; what it was asked outlives it.
 struct Recorded {
     QStringList calls;
+    QStringList splashMessages;
     bool openDatabase = false;
     QStringList failingActions;
 };
@@ -50,7 +51,10 @@ public:
         openDatabase = r->openDatabase;
         failingActions = r->failingActions;
     }
-    ~OwnedProject() override { out->calls = calls; }
+    ~OwnedProject() override {
+        out->calls = calls;
+        out->splashMessages = splashMessages;
+    }
     Recorded* out;
 };
 
@@ -253,6 +257,8 @@ TEST_F(StartSequence, FullRoadWithAMainWindow) {
     EXPECT_EQ(styleCalls, (QStringList{"setDebugLevel:200", "initScript", "show", "clearMainWindow"}));
     EXPECT_TRUE(recorded.calls.contains("call:sys.iface.init()():none:1"));
     EXPECT_EQ(recorded.calls.last(), "openActionMasterForm:clientes");
+    EXPECT_EQ(recorded.splashMessages, (QStringList{"Iniciando proyecto ...", "Creando interfaz ...",
+                                                    "Abriendo interfaz ...", "Listo ..."}));
     registerMainFormModule(QStringLiteral("corvanelib.plugins.mainform.fake.fake"), nullptr);
 }
 
