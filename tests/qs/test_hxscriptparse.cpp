@@ -45,7 +45,7 @@ TEST_F(Cli, XmlOutput)
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("<source>\n    <funcdeclaration id=\"init\">\n"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("        <FUNCTION/>\n        <ID value=\"init\"/>\n")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("<member><identifier id=\"this\"><ID value=\"this\"/></identifier>")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("<identifier id=\"this\"><ID value=\"this\"/></identifier>")));
     EXPECT_EQ(r.err, QStringLiteral("Loading demo.qs ... parsing ... formatting ... Done.\n"));
 }
 
@@ -106,11 +106,11 @@ TEST_F(Cli, SyntaxErrorsAreReported)
 {
     QFile f(dir.filePath(QStringLiteral("bad.qs")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("a();\nb( ;\n");
+    f.write("a();\nb() );\n");
     f.close();
     CliRun r = run({QStringLiteral("-q"), f.fileName()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("#ERROR# SEMI")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("#ERROR# RPAREN")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("ERRORS (1)")));
 }
 

@@ -102,6 +102,8 @@ struct ShapeCase {
     const char* shape;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.expr; }
+
 class ExpressionShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ExpressionShapes, RawTree)
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"-a+b", "((- a) + b)"},               // and stops before + and -
         ShapeCase{"!a==b", "((! a) == b)"},             // ! stops before comparisons
         ShapeCase{"!a+b", "(! (a + b))"},
-        ShapeCase{"(a+b)*c", "(((a + b)) * c)"},
+        ShapeCase{"(a+b)*c", "((( (a + b) )) * c)"},
         ShapeCase{"a<b&&c", "(a < (b && c))"},
         ShapeCase{"x in y", "(x in y)"},
         ShapeCase{"f(a, b+1)", "(f ( (a , (b + 1)) ))"},
@@ -163,18 +165,19 @@ TEST(ParseErrors, EveryErrorIsCountedEvenCloseTogether)
     EXPECT_EQ(r.errorCount, 3);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.messages.last(), QStringLiteral("ERRORS (3)"));
-    // Context: the line, then a caret under the token with its column.
-    const int at = r.messages.indexOf(QStringLiteral("  a() );"));
-    ASSERT_GE(at, 0) << r.messages.join('\n').toStdString();
-    EXPECT_TRUE(r.messages[at + 1].startsWith(QStringLiteral("      ^ 7 #ERROR# RPAREN ')' line 2")))
-        << r.messages[at + 1].toStdString();
+    // Context: the text before the token back to a line start at least 16 characters
+    // earlier, up to the end of the line; then a caret under the token with its column.
+    EXPECT_EQ(r.messages[0], QStringLiteral("function f() {\n  a() );"));
+    EXPECT_EQ(r.messages[1], QStringLiteral("      ^ 7 #ERROR# RPAREN ')' line 2 offset 21"));
+    EXPECT_EQ(r.messages[2], QStringLiteral("function f() {\n  a() );\n  b() );"));
 }
 
 TEST(ParseErrors, ContextReachesBackForShortLines)
 {
-    ParseResult r = parse(QStringLiteral("var abc = 1;\nx\n)"));
-    ASSERT_GE(r.errorCount, 1);
-    EXPECT_EQ(r.messages[0], QStringLiteral("x\n)"));  // at least 16 characters before the token
+    ParseResult r = parse(QStringLiteral("aaaaaaaaaaaaaaaaaaaa = 1;\nbbbbbbbbbbbbbbbbbbbb = 2;\nx\n\t)"));
+    ASSERT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.messages[0], QStringLiteral("bbbbbbbbbbbbbbbbbbbb = 2;\nx\n )"));  // tabs shown as blanks
+    EXPECT_EQ(r.messages[1], QStringLiteral(" ^ 2 #ERROR# RPAREN ')' line 4 offset 55"));
 }
 
 TEST(ParseErrors, ParsesAreIndependent)

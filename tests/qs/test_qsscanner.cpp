@@ -20,6 +20,8 @@ struct ScanCase {
     const char* expected;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.input; }
+
 class ScannerCases : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScannerCases, TokenSequence)

@@ -90,7 +90,7 @@ TEST(QsXml, OutcomeOfFailures)
     EXPECT_TRUE(truncated.errors.contains(QStringLiteral("ERROR: End of the file reached.")));
 
     // A dropped token never lets the script through with code missing.
-    ParseOutcome stray = parseToXml(QStringLiteral("a();\nb( ;\nc();\n"), QStringLiteral("s.qs"));
+    ParseOutcome stray = parseToXml(QStringLiteral("a();\nb() );\nc();\n"), QStringLiteral("s.qs"));
     EXPECT_FALSE(stray.ok);
     EXPECT_TRUE(stray.hasTree);
     EXPECT_EQ(stray.errorCount, 1);
@@ -120,6 +120,8 @@ struct XmlShapeCase {
     const char* script;
     const char* fragment;  // must appear in the document, blanks and line breaks removed
 };
+
+void PrintTo(const XmlShapeCase& c, std::ostream* os) { *os << c.script; }
 
 class XmlShapes : public ::testing::TestWithParam<XmlShapeCase> {};
 
