@@ -71,7 +71,11 @@ int main()
         }
 
         t.restart();
-        PostParseResult built = post_parse(calctree(r.tree, 0));
+        SimpleTree simple = calctree(r.tree, 0);
+        const qint64 simplifyNs = t.nsecsElapsed();
+
+        t.restart();
+        PostParseResult built = post_parse(simple);
         const qint64 treeNs = t.nsecsElapsed();
 
         t.restart();
@@ -80,9 +84,9 @@ int main()
         const qint64 writeNs = t.nsecsElapsed();
 
         std::printf("%5.2f MB, %lld tokens: scan %.1f MB/s, parse (scan included) %.1f MB/s, "
-                    "tree %.1f MB/s, XML writing %.1f MB/s (%.1f MB written)\n",
+                    "simplify %.1f MB/s, elements %.1f MB/s, XML writing %.1f MB/s (%.1f MB written)\n",
                     double(bytes) / 1e6, static_cast<long long>(tokens), mbps(bytes, scanNs), mbps(bytes, parseNs),
-                    mbps(bytes, treeNs), mbps(bytes, writeNs), double(xml.size()) / 1e6);
+                    mbps(bytes, simplifyNs), mbps(bytes, treeNs), mbps(bytes, writeNs), double(xml.size()) / 1e6);
     }
     return 0;
 }
