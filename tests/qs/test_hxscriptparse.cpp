@@ -82,6 +82,14 @@ TEST_F(Cli, FileOutputWritesHashAndXml)
     EXPECT_TRUE(h.readAll().startsWith("0\t"));
 }
 
+TEST_F(Cli, YamlOutput)
+{
+    CliRun r = run({QStringLiteral("-q"), QStringLiteral("-O"), QStringLiteral("yaml"), script});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("range: [0, "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("- [ID, 'init']")));
+}
+
 TEST_F(Cli, UnknownOutputMode)
 {
     CliRun r = run({QStringLiteral("-O"), QStringLiteral("json"), script});

@@ -98,6 +98,21 @@ TEST(QsXml, OutcomeOfFailures)
     EXPECT_EQ(stray.errors.last(), QStringLiteral("ERRORS (1)"));
 }
 
+TEST(QsXml, TooDeepNestingFailsWithAMessage)
+{
+    const int n = 5000;
+    ParseOutcome r = parseToXml(QStringLiteral("x = ") + QString(n, '(') + 'a' + QString(n, ')') + ';',
+                                QStringLiteral("deep.qs"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.hasTree);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("The script is nested too deeply")});
+
+    ParseOutcome fine = parseToXml(QStringLiteral("x = ") + QString(200, '(') + 'a' + QString(200, ')') + ';',
+                                   QStringLiteral("deep.qs"));
+    EXPECT_TRUE(fine.ok);
+}
+
 TEST(QsXml, ElementTreeHasParentLinks)
 {
     ParseResult p = parse(QStringLiteral("function f(a) { return a.b; }"));

@@ -16,6 +16,7 @@ function expresiones(a, b, c) {
     a = b = c;
     x -= 1; x *= 2; x /= 3; x %= 4;
     delete a.b;
+    x = i++ + --j;
     x = 10U + 1.5e3 + 2e-4 + 7L;
     x = function(p) { return p; };
     x = "dijo \"hola\"" + 'it\'s';
