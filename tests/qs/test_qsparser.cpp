@@ -205,6 +205,27 @@ TEST(ParseErrors, IllegalCharacterDoesNotFailTheParse)
     EXPECT_EQ(r.messages, QStringList{QStringLiteral("Illegal character '`'")});
 }
 
+TEST(ParseErrors, TokenSoupAlwaysEnds)
+{
+    // Fixed pseudo-random mixes of fragments: the parse ends, every file on its own terms.
+    const char* const pieces[] = {"{", "}", "(", ")", "[", "]", ";", ",", "=", "+", "?", ":", "a", "1",
+                                  "\"s\"", "if", "else", "function", "var", "class", "case", "/", "*/", "."};
+    quint32 seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        for (int i = 0; i < 60; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QString::fromLatin1(pieces[(seed >> 16) % (sizeof(pieces) / sizeof(pieces[0]))]) + ' ';
+        }
+        ParseResult r = parse(text);
+        if (r.tree) {
+            SimpleTree t = calctree(r.tree, 0);
+            EXPECT_GE(t.root, 0);
+        }
+        EXPECT_EQ(r.ok(), r.tree && r.errorCount == 0);
+    }
+}
+
 // ------------------------------------------------------------------------ calctree
 
 QString kinds(const SimpleTree& t, int node)
