@@ -155,12 +155,13 @@ QString argName(int argn)
     return argn >= 0 && argn < names.size() ? names[argn] : QStringLiteral("arg%1").arg(argn, 2, 10, QChar('0'));
 }
 
-}  // namespace
-
-int TagObject::symbol(const char* name)
+int emptySymbol()
 {
-    return Grammar::instance().symbol(QString::fromLatin1(name));
+    static const int s = Grammar::instance().symbol(QStringLiteral("empty"));
+    return s;
 }
+
+}  // namespace
 
 bool TagObject::adopts(int) const { return false; }
 bool TagObject::takeChild(TagObject&) { return false; }
@@ -174,8 +175,7 @@ void TagObject::setName(const QString& name)
 
 void TagObject::addSubelem(int, std::unique_ptr<TagObject> child)
 {
-    static const int emptySym = symbol("empty");
-    if (child->astname == emptySym) return;
+    if (child->astname == emptySymbol()) return;
     if (adopts(child->astname)) {
         xml->adoptChildren(child->xml);
         return;
@@ -218,12 +218,6 @@ public:
 private:
     std::vector<bool> member_;
 };
-
-int emptySymbol()
-{
-    static const int s = Grammar::instance().symbol(QStringLiteral("empty"));
-    return s;
-}
 
 // Kinds of class.
 class ListObject : public TagObject {  // no attribute for tokens without value
