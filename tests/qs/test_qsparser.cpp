@@ -172,6 +172,24 @@ TEST(ParseErrors, EveryErrorIsCountedEvenCloseTogether)
     EXPECT_EQ(r.messages[2], QStringLiteral("function f() {\n  a() );\n  b() );"));
 }
 
+QString flatKinds(const QString& text)
+{
+    ParseResult r = parse(text);
+    if (!r.tree) return QStringLiteral("<none>");
+    SimpleTree t = calctree(r.tree, 0);
+    QStringList parts;
+    for (const SimpleTree::Item& it : t.items) parts << t.name(it.name) + (it.token >= 0 ? ':' + t.text(it) : QString());
+    return parts.join(' ');
+}
+
+TEST(ParseErrors, OffendingTokenIsDroppedInPlace)
+{
+    // The tree is the one of the text without the dropped tokens.
+    EXPECT_EQ(flatKinds(QStringLiteral("a() );\nb = 1 ];")), flatKinds(QStringLiteral("a() ;\nb = 1;")));
+    EXPECT_EQ(flatKinds(QStringLiteral("if (x)) { y(); }")), flatKinds(QStringLiteral("if (x) { y(); }")));
+    EXPECT_EQ(parse(QStringLiteral("a() );\nb = 1 ];")).errorCount, 2);
+}
+
 TEST(ParseErrors, ContextReachesBackForShortLines)
 {
     ParseResult r = parse(QStringLiteral("aaaaaaaaaaaaaaaaaaaa = 1;\nbbbbbbbbbbbbbbbbbbbb = 2;\nx\n\t)"));
