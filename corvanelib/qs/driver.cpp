@@ -24,6 +24,7 @@ namespace {
 
 struct FrontResult {
     bool ok = false;
+    bool hasTree = false;
     int errorCount = 0;
     QStringList errors;
     QString xml;
@@ -37,6 +38,7 @@ FrontResult parseScript(const QString& source, const QString& fileName) {
     r.errorCount = p.errorCount;
     r.errors = p.errors;
     r.xml = p.xml;
+    r.hasTree = p.hasTree;
 #else
     Q_UNUSED(source);
     Q_UNUSED(fileName);
@@ -100,7 +102,7 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
         if (o.verbose) out(QStringLiteral("\r"));
         if (!r.ok) {
             for (const QString& e : r.errors) out(e.endsWith(QLatin1Char('\n')) ? e : e + QLatin1Char('\n'));
-            if (r.errorCount > 0)
+            if (r.hasTree && r.errorCount > 0)
                 out(pyformat(QStringLiteral("Encontramos %d errores parseando: %-35s          \n"),
                              {r.errorCount, pyrepr(f)}));
             else

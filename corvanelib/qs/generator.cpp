@@ -901,7 +901,9 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
     // Calls of the parent interface's methods.
     if (GenElement* fn = enclosing(e, QStringLiteral("Function"))) {
         const QString prefix = idTranslate(fn->attr(QStringLiteral("name"))).section(QLatin1Char('_'), 0, 0);
-        if (parts.size() >= 3 && parts[0] == QLatin1String("self") && parts[1] == QLatin1String("iface") &&
+        if (prefix.isEmpty()) {
+            // no class to name: the call stays as written
+        } else if (parts.size() >= 3 && parts[0] == QLatin1String("self") && parts[1] == QLatin1String("iface") &&
             parts[2].startsWith(QLatin1String("__"))) {
             parts[2] = parts[2].mid(2);
             parts.erase(parts.begin(), parts.begin() + 2);
@@ -978,9 +980,11 @@ void ModuleGenerator::genArrayMember(GenElement* e, const GenOptions&, const Gen
 
 void ModuleGenerator::genValue(GenElement* e, const GenOptions& o, const GenSink& out) {
     if (o.isolate) expr(out, QStringLiteral("("));
+    GenOptions co;
+    co.isolate = o.isolate;
     for (GenElement* c : e->children) {
         bool nullText = false;
-        const QStringList frags = fragments(c, e, GenOptions{}, out, &nullText);
+        const QStringList frags = fragments(c, e, co, out, &nullText);
         if (nullText) throw GenError(QStringLiteral("Expression without text: %1").arg(c->toXml()));
         for (const QString& f : frags) expr(out, f);
     }
