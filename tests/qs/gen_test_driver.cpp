@@ -53,14 +53,27 @@ Tool runTool(const QString& exe, const QStringList& args, const QString& dir) {
 bool frontEndWorks() { return parseToXml("var a = 1;\n", "probe.qs").ok; }
 
 const char* kScript =
-    "var total = 0;\n"
+    "var calls = 0;\n"
     "function interna_init() {\n"
-    "    for (var i = 0; i < 3; i++) {\n"
+    "    var total = 0, s = \"\";\n"
+    "    for (var i = 0; i < 4; i++) {\n"
     "        if (i == 1) continue;\n"
+    "        for (var j = 0; j < 2; j++) { if (j == 0) continue; total += j; }\n"
     "        total += i;\n"
     "    }\n"
-    "    return \"total: \" + total;\n"
-    "}\n";
+    "    for (var k = 1; k < 6; k++) {\n"
+    "        switch (k) {\n"
+    "            case 1: s += \"a\";\n"
+    "            case 2: if (k == 2) { s += \"b\"; break; } s += \"-\"; break;\n"
+    "            case 3: try { s += \"c\"; break; } catch (e) {} s += \"X\";\n"
+    "            default: s += \"d\";\n"
+    "        }\n"
+    "    }\n"
+    "    var n = 0;\n"
+    "    do { n++; } while (n < 3);\n"
+    "    return \"total: \" + total + \" \" + s + \" \" + (n + 1 + \"x\") + \" \" + (1 | 2) + (s === \"a-bcdd\");\n"
+    "}\n"
+    "function interna_check() { return this.iface === null; }\n";
 
 }  // namespace
 
@@ -209,7 +222,7 @@ TEST(GenDriver, EndToEndFromScriptText) {
     EXPECT_EQ(t.out, "");
     for (const char* f : {"a.qs.xml", "a.qs.py", "a.qs.py.debug"}) EXPECT_TRUE(QFile::exists(dir.filePath(f))) << f;
     const QString module = readFile(dir.filePath("a.qs.py"));
-    EXPECT_EQ(runPython(module, "print(form.interna_init())\n"), "total: 2\n");
+    EXPECT_EQ(runPython(module, "print(form.interna_init())\n"), "total: 8 a-bcdd 4x 3True\n");
 
     // a second run with --cache converts nothing
     const QDateTime xmlTime = QFileInfo(dir.filePath("a.qs.xml")).lastModified();
