@@ -474,6 +474,8 @@ void ModuleGenerator::genFunction(GenElement* e, const GenOptions&, const GenSin
     begin(out, QStringLiteral("block-def-") + name);
     generateBody(e->firstChild(QStringLiteral("Source")), e, GenOptions{}, out);
     end(out, QStringLiteral("block-def-") + name);
+    // used as a value, the function is defined first and named where it is used
+    if (e->parent && e->parent->tag != QLatin1String("Source")) expr(out, name);
 }
 
 // ---------------------------------------------------------------------------
@@ -992,7 +994,30 @@ void ModuleGenerator::genValue(GenElement* e, const GenOptions& o, const GenSink
 }
 
 // The fragments of a flat chain of operands and operators.
-QStringList ModuleGenerator::chain(GenElement* e, const GenSink& out) {
+// A unary operator binds tighter than every binary one: an operator whose operand
+// arrives as a chain applies to the chain's first operand only, and the rest of the
+// chain continues around it (-a + b is (-a) + b).
+void ModuleGenerator::flattenUnary(std::vector<GenElement*>& into, GenElement* el) {
+    if (el->tag != QLatin1String("OpUnary") || el->children.size() != 1 ||
+        el->children.front()->tag != QLatin1String("base_expression")) {
+        into.push_back(el);
+        return;
+    }
+    std::vector<GenElement*> inner;
+    for (GenElement* c : el->children.front()->children) flattenUnary(inner, c);
+    if (inner.empty()) {
+        into.push_back(el);
+        return;
+    }
+    GenElement* u = doc_.create(el->tag);
+    u->attributes = el->attributes;
+    u->parent = el->parent;
+    u->children.push_back(inner.front());
+    into.push_back(u);
+    into.insert(into.end(), inner.begin() + 1, inner.end());
+}
+
+QStringList ModuleGenerator::chain(GenElement* e, const std::vector<GenElement*>& elems, const GenSink& out) {
     struct Part {
         GenElement* el;
         bool op;
@@ -1001,7 +1026,9 @@ QStringList ModuleGenerator::chain(GenElement* e, const GenSink& out) {
     };
     std::vector<Part> parts;
     bool tightOperator = false;
-    for (GenElement* c : e->children) {
+    std::vector<GenElement*> flat;
+    for (GenElement* c : elems) flattenUnary(flat, c);
+    for (GenElement* c : flat) {
         const bool op = c->tag == QLatin1String("OpMath") || c->tag == QLatin1String("Compare");
         Part p{c, op, c->attr(QStringLiteral("type")), fragments(c, e, GenOptions{}, out)};
         if (op && p.type != QLatin1String("LOR") && p.type != QLatin1String("LAND")) tightOperator = true;
@@ -1063,7 +1090,7 @@ QStringList ModuleGenerator::chain(GenElement* e, const GenSink& out) {
 }
 
 void ModuleGenerator::genExpression(GenElement* e, const GenOptions& o, const GenSink& out) {
-    const QStringList frags = chain(e, out);
+    const QStringList frags = chain(e, e->children, out);
     if (o.isolate) expr(out, QStringLiteral("("));
     for (const QString& f : frags) expr(out, f);
     if (o.isolate) expr(out, QStringLiteral(")"));
@@ -1076,7 +1103,7 @@ void ModuleGenerator::genParentheses(GenElement* e, const GenOptions&, const Gen
         vo.isolate = false;
         frags = fragments(e->children.front(), e, vo, out);
     } else {
-        frags = chain(e, out);
+        frags = chain(e, e->children, out);
     }
     expr(out, QStringLiteral("("));
     for (const QString& f : frags) expr(out, f);
@@ -1089,7 +1116,20 @@ void ModuleGenerator::genDelete(GenElement* e, const GenOptions&, const GenSink&
         for (const QString& f : fragments(c, e, GenOptions{}, out)) expr(out, f);
 }
 
-void ModuleGenerator::genOpTernary(GenElement* e, const GenOptions&, const GenSink& out) {
+void ModuleGenerator::genOpTernary(GenElement* e, const GenOptions& o, const GenSink& out) {
+    // a ? b : c ? d : e arrives as (a ? b : c) ? d : e; the script language reads
+    // it from the right. A parenthesised condition is a Parentheses element.
+    GenElement* cond = e->children.empty() ? nullptr : e->children.front();
+    if (cond && cond->tag == QLatin1String("OpTernary") && cond->children.size() == 3 && e->children.size() == 3) {
+        GenElement* rest = doc_.create(QStringLiteral("OpTernary"));
+        rest->children = {cond->children[2], e->children[1], e->children[2]};
+        GenElement* top = doc_.create(QStringLiteral("OpTernary"));
+        top->children = {cond->children[0], cond->children[1], rest};
+        top->parent = e->parent;
+        rest->parent = top;
+        genOpTernary(top, o, out);
+        return;
+    }
     QStringList texts;
     int pos = 0;
     for (GenElement* c : e->children) texts << argText(c, e, pos++, out, true);
@@ -1123,7 +1163,16 @@ void ModuleGenerator::genDictElem(GenElement* e, const GenOptions&, const GenSin
         for (const QString& f : fragments(e->children[i], e, GenOptions{}, out)) expr(out, f);
 }
 
-void ModuleGenerator::genOpUnary(GenElement* e, const GenOptions&, const GenSink& out) {
+void ModuleGenerator::genOpUnary(GenElement* e, const GenOptions& o, const GenSink& out) {
+    std::vector<GenElement*> flat;
+    flattenUnary(flat, e);
+    if (flat.size() > 1) {
+        if (o.isolate) expr(out, QStringLiteral("("));
+        for (const QString& f : chain(e, {e}, out)) expr(out, f);
+        if (o.isolate) expr(out, QStringLiteral(")"));
+        return;
+    }
+    e = flat.front();
     const QString type = e->attr(QStringLiteral("type"));
     expr(out, type == QLatin1String("LNOT")    ? QStringLiteral("not")
               : type == QLatin1String("MINUS") ? QStringLiteral("-")

@@ -93,7 +93,8 @@ private:
     ConditionText conditionText(GenElement* cond, GenElement* parent, const GenSink& out, bool passLines);
     QString loopCondition(GenElement* cond, GenElement* parent, const GenSink& out);
     void sourceRange(GenElement* e, size_t from, const GenOptions& o, const GenSink& out, bool& produced);
-    QStringList chain(GenElement* e, const GenSink& out);
+    QStringList chain(GenElement* e, const std::vector<GenElement*>& elems, const GenSink& out);
+    void flattenUnary(std::vector<GenElement*>& into, GenElement* el);
     void generateBody(GenElement* body, GenElement* parent, const GenOptions& o, const GenSink& out);
 
     void genSource(GenElement*, const GenOptions&, const GenSink&);

@@ -60,6 +60,20 @@ TEST(GenExpressions, Table) {
         {chain(id("a") + cmp("IN") + id("b")), "x = a in b"},
         {val(el("OpTernary", "", id("a") + id("b") + chain(id("c") + op("PLUS") + num("1")))),
          "x = ( b if a else ( c + 1 ) )"},
+        // unary operators and nested conditionals as the parser delivers them
+        {val(el("OpUnary", "type=\"MINUS\"", el("base_expression", "", id("a") + op("PLUS") + id("b")))),
+         "x = - a + b"},
+        {chain(id("c") + op("TIMES") +
+               el("OpUnary", "type=\"MINUS\"", el("base_expression", "", id("a") + op("PLUS") + id("b")))),
+         "x = c * - a + b"},
+        {val(el("OpUnary", "type=\"LNOT\"", el("base_expression", "", member({id("a"), call("b")}) + op("PLUS") +
+                                                                          num("1")))),
+         "x = ( not a.b() ) + 1"},
+        {val(el("OpTernary", "", el("OpTernary", "", id("a") + id("b") + id("c")) + id("d") + id("e"))),
+         "x = ( b if a else ( d if c else e ) )"},
+        {val(el("OpTernary", "", el("Parentheses", "", el("OpTernary", "", id("a") + id("b") + id("c"))) + id("d") +
+                                     id("e"))),
+         "x = ( d if ( ( b if a else c ) ) else e )"},
         // member rewrites
         {val(member({id("s"), call("left", {val(num("3"))})})), "x = s[0:3]"},
         {val(member({id("s"), call("right", {val(num("2"))})})), "x = s[(len(s) - (2)):]"},
@@ -142,6 +156,10 @@ TEST(GenExpressions, StatementForms) {
         {assign(id("y"), val(inc(id("x")))), "y = x\nx += 1"},
         {assign(id("y"), val(inc(id("x"), "update-read"))), "x += 1\ny = x"},
         {flow("RETURN"), "return "},
+        {assign(id("f"), val(el("FunctionAnon", "", el("Arguments", "", var("p")) + source(flow("RETURN", val(id("p"))))))),
+         "def _(p=None):\n    return p\n\nf = _"},
+        {el("For", "", el("ForInitialize", "", var("i", val(num("0"))) + var("j", val(num("9")))) + source("")),
+         "i = 0\nj = 9\nwhile True:\n    pass"},
         {flow("RETURN", val(id("a")) + val(id("b"))), "return a, b"},
         {flow("THROW", val(str("mal"))), "raise Exception(u\"mal\")"},
         {el("If", "", cond(chain(inc(id("i")) + cmp("GT") + num("1"))) + source(callStmt(call("f")))),
