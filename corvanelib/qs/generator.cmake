@@ -19,3 +19,11 @@ foreach(tool postparse pytnyzer)
   target_link_libraries(${tool} PRIVATE corvane_qsgen)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
 endforeach()
+
+# Throughput of the whole converter (not a test).
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/qs/genbench.cpp)
+  add_executable(qsgen_bench ${CMAKE_SOURCE_DIR}/bench/qs/genbench.cpp)
+  target_compile_options(qsgen_bench PRIVATE ${CORVANE_WARNINGS})
+  target_link_libraries(qsgen_bench PRIVATE corvane_qsgen)
+  set_target_properties(qsgen_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()
