@@ -70,7 +70,7 @@ void removeOutputs(const QStringList& names) {
     for (const QString& n : names) QFile::remove(n);
 }
 
-enum class Pass1 { Written, Kept, Failed };
+enum class Pass1 { Written, Kept, Failed, Unread };
 
 // Pass 1 (or parse only when !write) over the scripts; the result per script.
 QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool write, const DriverOutput& out) {
@@ -79,9 +79,11 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
     for (int nf = 0; nf < nfs; ++nf) {
         const QString& f = files[nf];
         const QString xmlName = placeIn(o.path, f + QStringLiteral(".xml"));
-        auto fail = [&] {
-            results << Pass1::Failed;
-            if (write) removeOutputs({xmlName});  // never leave an older document to be converted
+        // A script that was read but gives no document leaves no older one to be
+        // converted in its place; an unreadable one touches nothing.
+        auto fail = [&](bool read = true) {
+            results << (read ? Pass1::Failed : Pass1::Unread);
+            if (write && read) removeOutputs({xmlName});
         };
         if (write && o.cache && upToDate(f, xmlName)) {
             results << Pass1::Kept;
@@ -94,7 +96,7 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
         if (!in.open(QIODevice::ReadOnly)) {
             out(pyformat(QStringLiteral("Error: No se pudo abrir fichero %-35s          \n"), {pyrepr(f)}));
             out(in.errorString() + QLatin1Char('\n'));
-            fail();
+            fail(false);
             continue;
         }
         const QString source = QString::fromLatin1(in.readAll());
@@ -204,6 +206,7 @@ void execute(const DriverOptions& o, const QStringList& args, const DriverOutput
         for (int i = 0; i < args.size(); ++i) {
             const QString xmlName = placeIn(o.path, args[i] + QStringLiteral(".xml"));
             const QString module = moduleNameFor(xmlName, o.path);
+            if (i < results.size() && results[i] == Pass1::Unread) continue;
             if (i < results.size() && results[i] == Pass1::Failed) {
                 removeOutputs({module, module + QStringLiteral(".debug")});
                 continue;

@@ -17,7 +17,8 @@ namespace corvane::qs {
 
 namespace {
 
-QString generate(const QByteArray& data, const QString& fileName, GenTrace* trace, const PrintFn& print) {
+QString generate(const QByteArray& data, const QString& fileName, const QString& moduleName, GenTrace* trace,
+                 const PrintFn& print) {
     GenDocument doc;
     QString error;
     if (!doc.parse(data, &error)) {
@@ -25,7 +26,7 @@ QString generate(const QByteArray& data, const QString& fileName, GenTrace* trac
         throw GenError(error);
     }
     const QString text = writePythonText(doc, doc.root, trace);
-    if (!compilePythonModule(text, fileName, &error))
+    if (!compilePythonModule(text, moduleName, &error))
         throw GenError(QStringLiteral("The generated module does not compile:\n") + error);
     return text;
 }
@@ -33,7 +34,7 @@ QString generate(const QByteArray& data, const QString& fileName, GenTrace* trac
 }  // namespace
 
 QString pythonizeText(const QByteArray& xml, const QString& fileName) {
-    return generate(xml, fileName, nullptr, {});
+    return generate(xml, fileName, fileName, nullptr, {});
 }
 
 void pythonize(const QString& fileName, const QString& destFileName, const QString& debugName,
@@ -50,7 +51,7 @@ void pythonize(const QString& fileName, const QString& destFileName, const QStri
         if (print) print(QStringLiteral("filename: %1\n").arg(fileName));
         throw GenError(QStringLiteral("%1: %2").arg(fileName, in.errorString()));
     }
-    const QString text = generate(in.readAll(), fileName, tracer.get(), print);
+    const QString text = generate(in.readAll(), fileName, destFileName, tracer.get(), print);
     QSaveFile out(destFileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
         throw GenError(QStringLiteral("%1: %2").arg(destFileName, out.errorString()));

@@ -160,9 +160,10 @@ TEST(GenDriver, FailedParseLeavesNoStaleResults) {
     EXPECT_FALSE(QFile::exists(dir.filePath("a.qs.xml")));
     EXPECT_FALSE(QFile::exists(dir.filePath("a.qs.py")));
 
-    o.full = false;
-    o.toxml = true;
+    // a script that cannot be read leaves files of that name alone
+    writeFile(dir.filePath("missing.qs.py"), "ready = 1\n");
     EXPECT_TRUE(run(o, {dir.filePath("missing.qs")}).startsWith("Error: No se pudo abrir fichero '"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("missing.qs.py")));
 }
 
 TEST(GenDriver, CommandLine) {
