@@ -633,8 +633,9 @@ void ModuleGenerator::genSwitch(GenElement* e, const GenOptions&, const GenSink&
     const QString when = QStringLiteral("s%1_when").arg(n);
     const QString doWork = QStringLiteral("s%1_do_work").arg(n);
     const QString workDone = QStringLiteral("s%1_work_done").arg(n);
-    const QString cond = conditionText(e->firstChild(QStringLiteral("Condition")), e, out, true).text;
-    line(out, QStringLiteral("%1 = %2").arg(when, cond));
+    const ConditionText cond = conditionText(e->firstChild(QStringLiteral("Condition")), e, out, true);
+    line(out, QStringLiteral("%1 = %2").arg(when, cond.text));
+    for (const QString& l : cond.lines) line(out, l);  // switch (x++): the value is taken first
     line(out, QStringLiteral("%1, %2 = False, False").arg(doWork, workDone));
     auto caseBody = [&](GenElement* c, GenElement* body) {
         line(out, QStringLiteral("if %1:").arg(doWork));
@@ -1218,8 +1219,89 @@ void ModuleGenerator::genConstant(GenElement* e, const GenOptions&, const GenSin
         for (GenElement* c : items->children) texts << argText(c, items, pos++, out);
         expr(out, QStringLiteral("Array([%1])").arg(texts.join(QStringLiteral(", "))));
     } else {
-        throw GenError(QStringLiteral("A regular-expression literal cannot be converted: %1").arg(e->toXml()));
+        expr(out, regexValue(e));
     }
+}
+
+namespace {
+
+// The text of a value token recorded as NAME:'text' (a quoted literal).
+QString tokenText(const QString& recorded) {
+    const int colon = recorded.indexOf(QLatin1Char(':'));
+    if (colon < 0) return QString();
+    const QString lit = recorded.mid(colon + 1);
+    if (lit.size() < 2) return QString();
+    const QChar q = lit[0];
+    QString out;
+    for (int i = 1; i < lit.size(); ++i) {
+        QChar c = lit[i];
+        if (c == q) return out;
+        if (c != QLatin1Char('\\') || i + 1 >= lit.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = lit[++i];
+        switch (n.unicode()) {
+        case 'n': out += QLatin1Char('\n'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 'x':
+            out += QChar(lit.mid(i + 1, 2).toUShort(nullptr, 16));
+            i += 2;
+            break;
+        case 'u':
+            out += QChar(lit.mid(i + 1, 4).toUShort(nullptr, 16));
+            i += 4;
+            break;
+        default: out += n;
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+// A regular-expression literal as a RegExp of the script namespace, rebuilt from
+// its tokens; what the tokens cannot tell fails the file.
+QString ModuleGenerator::regexValue(GenElement* e) {
+    static const QHash<QString, QString> texts = {
+        {"LPAREN", "("},  {"RPAREN", ")"}, {"COMMA", ","},     {"XOR", "^"},          {"LBRACKET", "["},
+        {"RBRACKET", "]"}, {"PLUS", "+"},  {"MINUS", "-"},     {"LBRACE", "{"},       {"RBRACE", "}"},
+        {"DOLLAR", "$"},  {"SQOUTE", "'"}, {"DQOUTE", "\""},  {"PERIOD", "."},       {"BACKSLASH", "\\"},
+        {"CONDITIONAL1", "?"}, {"EQUALS", "="}, {"OR", "|"},   {"SEMI", ";"}};
+    auto fail = [&](const QString& why) {
+        return GenError(QStringLiteral("A regular-expression literal cannot be converted (%1): %2").arg(why, e->toXml()));
+    };
+    GenElement* regex = e->firstChild(QStringLiteral("regex"));
+    if (!regex) throw fail(QStringLiteral("its delimiters are unknown"));
+    QString body, flags;
+    std::function<void(GenElement*)> chars = [&](GenElement* c) {
+        if (c->tag == QLatin1String("regexbody")) {
+            for (GenElement* k : c->children) chars(k);
+            return;
+        }
+        if (c->tag != QLatin1String("regexchar") || !c->children.empty() || c->attributes.size() != 1)
+            throw fail(QStringLiteral("unexpected element"));
+        const QString token = c->attributes.front().second;
+        const QString name = token.section(QLatin1Char(':'), 0, 0);
+        if (texts.contains(name) && !token.contains(QLatin1Char(':')))
+            body += texts.value(name);
+        else if (name == QLatin1String("ID") || name == QLatin1String("ICONST") || name == QLatin1String("SCONST"))
+            body += tokenText(token);
+        else
+            throw fail(QStringLiteral("token %1").arg(name));
+    };
+    for (GenElement* c : regex->children) {
+        if (c->tag == QLatin1String("regexflags"))
+            flags = tokenText(c->attr(QStringLiteral("arg00")));
+        else
+            chars(c);
+    }
+    if (regex->attr(QStringLiteral("arg02")) == QLatin1String("COMMENTCLOSE")) body += QLatin1Char('*');
+    if (!flags.isEmpty() && flags != QLatin1String("g")) throw fail(QStringLiteral("flags ") + flags);
+    if (body.isEmpty()) throw fail(QStringLiteral("empty"));
+    body.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QStringLiteral("RegExp(u\"%1\")").arg(body);
 }
 
 void ModuleGenerator::genIdentifier(GenElement* e, const GenOptions&, const GenSink& out) {

@@ -95,6 +95,7 @@ private:
     void sourceRange(GenElement* e, size_t from, const GenOptions& o, const GenSink& out, bool& produced);
     QStringList chain(GenElement* e, const std::vector<GenElement*>& elems, const GenSink& out);
     void flattenUnary(std::vector<GenElement*>& into, GenElement* el);
+    QString regexValue(GenElement* constant);
     void generateBody(GenElement* body, GenElement* parent, const GenOptions& o, const GenSink& out);
 
     void genSource(GenElement*, const GenOptions&, const GenSink&);

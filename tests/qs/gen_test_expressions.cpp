@@ -112,6 +112,17 @@ TEST(GenExpressions, Table) {
         {val(el("DictObject", "", el("DictElem", "", id("a") + val(num("1"))) +
                                       el("DictElem", "", str("b") + val(num("2"))))),
          "x = { u\"a\" : ( 1 ) , u\"b\" : ( 2 ) , }"},
+        {val(el("Constant", "", el("regex", "arg00=\"DIVIDE\" arg02=\"DIVIDE\"",
+                                   el("regexbody", "", el("regexchar", "arg00=\"XOR\"") +
+                                                           el("regexchar", "arg00=\"BACKSLASH\"") +
+                                                           el("regexchar", "arg00=\"ID:'d'\"") +
+                                                           el("regexchar", "arg00=\"PLUS\"") +
+                                                           el("regexchar", "arg00=\"SCONST:'&quot;x&quot;'\"")) +
+                                       el("regexflags", "arg00=\"ID:'g'\"")))),
+         "x = RegExp(u\"^\\\\d+\\\"x\\\"\")"},
+        {val(el("Constant", "", el("regex", "arg00=\"DIVIDE\" arg02=\"COMMENTCLOSE\"",
+                                   el("regexchar", "arg00=\"ID:'a'\"")))),
+         "x = RegExp(u\"a*\")"},
         // renames
         {val(id("print")), "x = print_"},
         {val(id("undefined")), "x = None"},
@@ -156,6 +167,7 @@ TEST(GenExpressions, StatementForms) {
         {assign(id("y"), val(inc(id("x")))), "y = x\nx += 1"},
         {assign(id("y"), val(inc(id("x"), "update-read"))), "x += 1\ny = x"},
         {flow("RETURN"), "return "},
+        {el("Switch", "", cond(val(inc(id("i"))))), "s01_when = i\ni += 1\ns01_do_work, s01_work_done = False, False"},
         {assign(id("f"), val(el("FunctionAnon", "", el("Arguments", "", var("p")) + source(flow("RETURN", val(id("p"))))))),
          "def _(p=None):\n    return p\n\nf = _"},
         {el("For", "", el("ForInitialize", "", var("i", val(num("0"))) + var("j", val(num("9")))) + source("")),
@@ -192,6 +204,10 @@ TEST(GenExpressions, InexpressibleConstructsFailTheFile) {
     } cases[] = {
         {assign(id("r"), val(regex)), "regular-expression literal"},
         {callStmt(call("f", {val(regex)})), "regular-expression literal"},
+        {assign(id("r"), val(el("Constant", "", el("regex", "arg00=\"DIVIDE\" arg02=\"DIVIDE\"",
+                                                     el("regexchar", "arg00=\"ID:'a'\"") +
+                                                         el("regexflags", "arg00=\"ID:'i'\""))))),
+         "flags i"},
         {assign(id("t"), val(el("FunctionCall", "name=\"\"", el("CallArguments", "", val(id("x")))))), "typeof"},
         {whileInc, "update inside a loop condition"},
         {forInc, "update inside a loop condition"},
