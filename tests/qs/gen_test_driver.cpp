@@ -237,3 +237,13 @@ TEST(GenDriver, EndToEndFromScriptText) {
     t = runTool(POSTPARSE_EXE, {"--full", "--exec-py", "-q", "a.qs"}, dir.path());
     EXPECT_EQ(t.out, "") << t.out;
 }
+
+TEST(GenDriver, EndToEndRealisticScript) {
+    if (!frontEndWorks()) GTEST_SKIP() << "the script parser is not built yet";
+    QTemporaryDir dir;
+    const QString script = dir.filePath("realistic.qs");
+    QFile::copy(fixture("realistic.qs"), script);
+    genCounters() = {};
+    pythonify({script}, false, [](const QString& t) { ADD_FAILURE() << t; });
+    EXPECT_EQ(readFile(dir.filePath("realistic.qs.py")), readFile(fixture("realistic.expected.qs.py")));
+}
