@@ -122,7 +122,7 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
             continue;
         }
         QSaveFile doc(xmlName);
-        if (!doc.open(QIODevice::WriteOnly) || doc.write(r.xml.toLatin1()) < 0 || !doc.commit()) {
+        if (!doc.open(QIODevice::WriteOnly) || doc.write(r.xml.toUtf8()) < 0 || !doc.commit()) {
             out(pyformat(QStringLiteral("Error: No se pudo escribir %-35s          \n"), {pyrepr(xmlName)}));
             out(doc.errorString() + QLatin1Char('\n'));
             fail();
