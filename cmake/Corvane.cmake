@@ -13,7 +13,7 @@ function(corvane_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# corvane_test(<name> [GUI] [NOMAIN] SOURCES ... DEPS ... [LABELS unit|gui|pg|mysql ...])
+# corvane_test(<name> [GUI] [NOMAIN] SOURCES ... DEPS ... [LABELS unit|gui|pg|mysql])
 # The test gets a main that makes a QCoreApplication (a QApplication with GUI),
 # unless NOMAIN is given.
 function(corvane_test name)
@@ -32,11 +32,41 @@ function(corvane_test name)
   if(NOT A_LABELS)
     set(A_LABELS unit)
   endif()
-  # Settings of tests go to a folder of the build, never to the user's own store.
-  set(env "QT_QPA_PLATFORM=offscreen" "CORVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
-      "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+  # Test discovery cannot carry a list value through to CTest.
+  list(LENGTH A_LABELS nlabels)
+  if(nlabels GREATER 1)
+    message(FATAL_ERROR "corvane_test(${name}): give one label, not ${A_LABELS}")
+  endif()
+  # Every test binary knows its fixture folder and keeps settings in a folder of
+  # the build, never in the user's own store; also when run by hand.
+  set(envsrc ${CMAKE_CURRENT_BINARY_DIR}/${name}_testenv.cpp)
+  file(GENERATE OUTPUT ${envsrc} CONTENT "// Generated: the environment of the test ${name}.
+#include <QtGlobal>
+namespace {
+struct TestEnv {
+    TestEnv() {
+        if (qEnvironmentVariableIsEmpty(\"CORVANE_TEST_DATA\")) qputenv(\"CORVANE_TEST_DATA\", \"${CMAKE_CURRENT_SOURCE_DIR}\");
+        qputenv(\"XDG_CONFIG_HOME\", \"${CMAKE_BINARY_DIR}/test-config/${name}\");
+        if (qEnvironmentVariableIsEmpty(\"QT_QPA_PLATFORM\")) qputenv(\"QT_QPA_PLATFORM\", \"offscreen\");
+    }
+} testEnv;
+}
+")
+  target_sources(${name} PRIVATE ${envsrc})
+  # Tests of one server label share that server: they never run at the same time.
+  set(locks "")
+  foreach(server pg mysql)
+    if(server IN_LIST A_LABELS)
+      list(APPEND locks ${server})
+    endif()
+  endforeach()
+  if(locks)
+    set(lockprop RESOURCE_LOCK "${locks}")
+  else()
+    set(lockprop "")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${env}"
+    PROPERTIES LABELS "${A_LABELS}" ${lockprop}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -137,6 +137,10 @@ void yamlNode(const SimpleTree& t, int nodeIndex, int depth, QString& out)
 {
     const SimpleTree::Node& n = t.node(nodeIndex);
     const QString ind(depth * 2, ' ');
+    if (depth > 2 * kMaxPrintDepth * 10) {
+        out += ind + QStringLiteral("...\n");
+        return;
+    }
     out += ind + QStringLiteral("range: [%1, %2]\n").arg(n.start).arg(n.end);
     out += ind + QStringLiteral("has_data: %1\n").arg(n.hasData);
     out += ind + QStringLiteral("has_objects: %1\n").arg(n.hasObjects);

@@ -128,7 +128,7 @@ bool XmlDocument::write(QString* out, QString* error) const
 {
     out->clear();
     if (!root) return true;
-    out->reserve(int(pool_.size()) * 40);
+    out->reserve(int(pool_.size()) * 12);
     if (!writeElement(*out, root, 0, error)) {
         out->clear();
         return false;
@@ -141,6 +141,21 @@ bool XmlDocument::write(QString* out, QString* error) const
 TagObject::TagObject(XmlDocument& doc, int astname_, const QString& tag) : astname(astname_), xml(doc.create(tag)) {}
 
 TagObject::~TagObject() = default;
+
+namespace {
+
+// "arg00", "arg01", ...: made once for the usual positions.
+QString argName(int argn)
+{
+    static const QVector<QString> names = [] {
+        QVector<QString> v;
+        for (int i = 0; i < 32; ++i) v.append(QStringLiteral("arg%1").arg(i, 2, 10, QChar('0')));
+        return v;
+    }();
+    return argn >= 0 && argn < names.size() ? names[argn] : QStringLiteral("arg%1").arg(argn, 2, 10, QChar('0'));
+}
+
+}  // namespace
 
 int TagObject::symbol(const char* name)
 {
@@ -178,8 +193,8 @@ void TagObject::addValue(int argn, int vtype, const QString& value)
         setName(value);
         return;
     }
-    xml->setAttribute(QStringLiteral("arg%1").arg(argn, 2, 10, QChar('0')),
-                      QString::fromLatin1(tokenName(vtype)) + ':' + pythonRepr(value));
+    xml->setAttribute(argName(argn),
+                      Grammar::instance().name(vtype) + ':' + pythonRepr(value));
 }
 
 void TagObject::addOther(int, int) {}
@@ -232,7 +247,7 @@ public:
     using TagObject::TagObject;
     void addOther(int argn, int vtype) override
     {
-        if (argn == 0) xml->setAttribute(QStringLiteral("type"), QString::fromLatin1(tokenName(vtype)));
+        if (argn == 0) xml->setAttribute(QStringLiteral("type"), Grammar::instance().name(vtype));
     }
 };
 
@@ -330,7 +345,7 @@ public:
     DeclarationBlock(XmlDocument& d, int ast) : ListObject(d, ast, QStringLiteral("DeclarationBlock")) {}
     void addOther(int argn, int vtype) override
     {
-        if (argn == 0) xml->setAttribute(QStringLiteral("mode"), QString::fromLatin1(tokenName(vtype)));
+        if (argn == 0) xml->setAttribute(QStringLiteral("mode"), Grammar::instance().name(vtype));
     }
 protected:
     QS_ADOPTS("vardecl_list")
@@ -377,7 +392,7 @@ public:
     void addValue(int, int vtype, const QString& value) override
     {
         values.emplace_back(vtype, value);
-        QString type = QString::fromLatin1(tokenName(vtype));
+        QString type = Grammar::instance().name(vtype);
         QString v = value;
         QString delim;
         if (vtype == SCONST || vtype == CCONST) {
@@ -398,7 +413,7 @@ public:
     InlineUpdate(XmlDocument& d, int ast) : ListObject(d, ast, QStringLiteral("InlineUpdate")) {}
     void addOther(int argn, int vtype) override
     {
-        xml->setAttribute(QStringLiteral("type"), QString::fromLatin1(tokenName(vtype)));
+        xml->setAttribute(QStringLiteral("type"), Grammar::instance().name(vtype));
         if (argn == 0) xml->setAttribute(QStringLiteral("mode"), QStringLiteral("update-read"));
         if (argn == 1) xml->setAttribute(QStringLiteral("mode"), QStringLiteral("read-update"));
     }
@@ -490,7 +505,7 @@ public:
     Unknown(XmlDocument& d, int ast) : PromotingObject(d, ast, Grammar::instance().name(ast)) {}
     void addOther(int argn, int vtype) override
     {
-        xml->setAttribute(QStringLiteral("arg%1").arg(argn, 2, 10, QChar('0')), Grammar::instance().name(vtype));
+        xml->setAttribute(argName(argn), Grammar::instance().name(vtype));
     }
 };
 

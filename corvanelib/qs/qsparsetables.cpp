@@ -233,6 +233,13 @@ constexpr int kAcceptEntry = INT_MAX;
 
 }  // namespace
 
+Resolution resolveShiftReduce(int tokenLevel, int ruleLevel, Assoc ruleAssoc)
+{
+    if (tokenLevel < ruleLevel || (tokenLevel == ruleLevel && ruleAssoc == Assoc::Left)) return Resolution::Reduce;
+    if (tokenLevel == ruleLevel && ruleAssoc == Assoc::NonAssoc) return Resolution::Error;
+    return Resolution::Shift;
+}
+
 const ParseTables& ParseTables::instance()
 {
     static const ParseTables tables(Grammar::instance());
@@ -277,12 +284,9 @@ ParseTables::ParseTables(const Grammar& g)
                     }
                     int r = entry[size_t(a)];
                     if (r > 0 && r != kAcceptEntry) {
-                        // Shift/reduce: the token's precedence against the rule's.
-                        int slevel = g.tokenLevel(a);
-                        if (slevel < p.precLevel || (slevel == p.precLevel && p.assoc == Assoc::Left))
-                            entry[size_t(a)] = -ruleNo;
-                        else if (slevel == p.precLevel && p.assoc == Assoc::NonAssoc)
-                            entry[size_t(a)] = kNonAssoc;
+                        Resolution res = resolveShiftReduce(g.tokenLevel(a), p.precLevel, p.assoc);
+                        if (res == Resolution::Reduce) entry[size_t(a)] = -ruleNo;
+                        else if (res == Resolution::Error) entry[size_t(a)] = kNonAssoc;
                     } else if (r < 0) {
                         // Reduce/reduce: the rule written first.
                         if (-r > ruleNo) entry[size_t(a)] = -ruleNo;
@@ -302,11 +306,9 @@ ParseTables::ParseTables(const Grammar& g)
                     if (r != j) throw std::logic_error("shift/shift conflict in the QS grammar");
                 } else if (r < 0) {
                     const Rule& red = rules[size_t(-r)];
-                    int slevel = g.tokenLevel(sym);
-                    if (slevel > red.precLevel || (slevel == red.precLevel && red.assoc == Assoc::Right))
-                        entry[size_t(sym)] = j;
-                    else if (slevel == red.precLevel && red.assoc == Assoc::NonAssoc)
-                        entry[size_t(sym)] = kNonAssoc;
+                    Resolution res = resolveShiftReduce(g.tokenLevel(sym), red.precLevel, red.assoc);
+                    if (res == Resolution::Shift) entry[size_t(sym)] = j;
+                    else if (res == Resolution::Error) entry[size_t(sym)] = kNonAssoc;
                 }
             }
         }

@@ -8,6 +8,13 @@
 namespace corvane::qs {
 
 class Grammar;
+enum class Assoc;
+
+// A shift/reduce conflict on a lookahead token: reduce when the token's level is below the
+// rule's, or equal and the rule is left-associative; an error when equal and non-associative;
+// shift otherwise. A token without listed precedence has level 0.
+enum class Resolution { Shift, Reduce, Error };
+Resolution resolveShiftReduce(int tokenLevel, int ruleLevel, Assoc ruleAssoc);
 
 class ParseTables {
 public:

@@ -1,6 +1,7 @@
 #include "qs/qsscanner.h"
 
 #include <QRegularExpression>
+#include <vector>
 
 namespace corvane::qs {
 
@@ -121,11 +122,19 @@ int Scanner::matchQuoted(QChar quote) const
 
 int Scanner::matchOperator(int& type) const
 {
-    for (const Op& op : kOps) {
-        int k = 0;
-        while (op.text[k] && pos_ + k < n_ && d_[pos_ + k].unicode() == ushort(op.text[k])) ++k;
-        if (!op.text[k]) {
-            type = op.type;
+    // Candidates by first character, longer texts first.
+    static const std::vector<std::vector<const Op*>> byFirst = [] {
+        std::vector<std::vector<const Op*>> v(128);
+        for (const Op& op : kOps) v[size_t(op.text[0])].push_back(&op);
+        return v;
+    }();
+    const ushort first = d_[pos_].unicode();
+    if (first >= 128) return 0;
+    for (const Op* op : byFirst[first]) {
+        int k = 1;
+        while (op->text[k] && pos_ + k < n_ && d_[pos_ + k].unicode() == ushort(op->text[k])) ++k;
+        if (!op->text[k]) {
+            type = op->type;
             return k;
         }
     }

@@ -10,6 +10,8 @@ using TestApp = QCoreApplication;
 #endif
 
 int main(int argc, char** argv) {
+    // Test discovery runs the binary without the test environment: never look for a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     TestApp app(argc, argv);
     return RUN_ALL_TESTS();
