@@ -80,42 +80,59 @@ endfunction()
 # corvane_add_resource_dir(<alias prefix> <folder>): every file below the folder.
 function(corvane_add_resource_dir prefix folder)
   get_filename_component(absdir ${folder} ABSOLUTE)
-  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${absdir} ${absdir}/*)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false CONFIGURE_DEPENDS RELATIVE ${absdir} ${absdir}/*)
   foreach(f IN LISTS files)
     if(NOT f MATCHES "(^|/)CMakeLists.txt$")
       corvane_add_resource("${prefix}/${f}" "${absdir}/${f}")
     endif()
   endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${absdir})
+endfunction()
+
+# Compiles <source> to the resource tree's module format (the header-less marshal
+# serialization of the code object, optimisation level 1, file name ":/<alias>")
+# with Debian's interpreter, isolated from the environment. The output file goes
+# to <outdir>; its path is returned in <out_var>. A target named after <outdir> and
+# the alias owns the rule, so trees made in other folders can depend on it.
+function(_corvane_compile_python out_var outdir alias source)
+  get_filename_component(abs ${source} ABSOLUTE)
+  string(MAKE_C_IDENTIFIER "${alias}" id)
+  set(out ${outdir}/${id}.pyo)
+  file(RELATIVE_PATH reldir ${CMAKE_BINARY_DIR} ${outdir})
+  string(MAKE_C_IDENTIFIER "pyo_${reldir}_${id}" owner)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+    COMMAND ${CORVANE_SYSTEM_PYTHON} -I -S ${CMAKE_SOURCE_DIR}/cmake/pycompile.py ${abs} ${out} ":/${alias}"
+    DEPENDS ${abs} ${CMAKE_SOURCE_DIR}/cmake/pycompile.py
+    COMMENT "Compiling ${alias}"
+    VERBATIM)
+  add_custom_target(${owner} DEPENDS ${out})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_PYO_TARGETS ${owner})
+  set(${out_var} ${out} PARENT_SCOPE)
 endfunction()
 
 # corvane_add_python_module(<alias of the .pyo inside :/> <source .py>)
 # Compiles the source to a header-less marshal file with Debian's interpreter.
 function(corvane_add_python_module alias source)
-  get_filename_component(abs ${source} ABSOLUTE)
-  string(MAKE_C_IDENTIFIER "${alias}" id)
-  set(out ${CMAKE_BINARY_DIR}/pyo/${id}.pyo)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CORVANE_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/pycompile.py ${abs} ${out} ":/${alias}"
-    DEPENDS ${abs} ${CMAKE_SOURCE_DIR}/cmake/pycompile.py
-    COMMENT "Compiling ${alias}")
-  set_property(GLOBAL APPEND PROPERTY CORVANE_PYO_OUTPUTS ${out})
+  _corvane_compile_python(out ${CMAKE_BINARY_DIR}/pyo ${alias} ${source})
   set_property(GLOBAL APPEND PROPERTY CORVANE_QRC_ENTRIES "${alias}|${out}")
 endfunction()
 
-# Writes the .qrc of every entry collected so far and makes the object library <target>
-# whose static initialiser registers the tree.
-function(corvane_resource_tree target)
-  get_property(entries GLOBAL PROPERTY CORVANE_QRC_ENTRIES)
-  get_property(pyos GLOBAL PROPERTY CORVANE_PYO_OUTPUTS)
+# _corvane_rcc_library(<target> <entries "alias|file" ...>)
+# Writes the .qrc and makes the object library <target> compiled by rcc (data format
+# version 2). Its static initialiser registers the tree before main and a static
+# object's destructor unregisters it at exit: link its objects straight into the
+# executable ($<TARGET_OBJECTS:target>) so the linker keeps them.
+function(_corvane_rcc_library target)
   set(qrc "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n")
   set(deps "")
-  foreach(e IN LISTS entries)
+  foreach(e IN LISTS ARGN)
     string(FIND "${e}" "|" bar)
     string(SUBSTRING "${e}" 0 ${bar} alias)
     math(EXPR from "${bar} + 1")
     string(SUBSTRING "${e}" ${from} -1 path)
-    string(APPEND qrc "  <file alias=\"${alias}\">${path}</file>\n")
+    string(REPLACE "&" "&amp;" xalias "${alias}")
+    string(REPLACE "&" "&amp;" xpath "${path}")
+    string(APPEND qrc "  <file alias=\"${xalias}\">${xpath}</file>\n")
     list(APPEND deps ${path})
   endforeach()
   string(APPEND qrc "</qresource>\n</RCC>\n")
@@ -124,8 +141,41 @@ function(corvane_resource_tree target)
   set(cpp ${CMAKE_BINARY_DIR}/qrc_${target}.cpp)
   add_custom_command(OUTPUT ${cpp}
     COMMAND Qt5::rcc --name ${target} --format-version 2 -o ${cpp} ${qrcfile}
-    DEPENDS ${deps} ${pyos} ${qrcfile}
+    DEPENDS ${deps} ${qrcfile}
     COMMENT "Resource tree ${target}")
   add_library(${target} OBJECT ${cpp})
   target_link_libraries(${target} PRIVATE Qt5::Core)
+  get_property(owners GLOBAL PROPERTY CORVANE_PYO_TARGETS)
+  if(owners)
+    add_dependencies(${target} ${owners})
+  endif()
+endfunction()
+
+# Writes the .qrc of every entry collected so far and makes the object library <target>
+# whose static initialiser registers the tree.
+function(corvane_resource_tree target)
+  get_property(entries GLOBAL PROPERTY CORVANE_QRC_ENTRIES)
+  _corvane_rcc_library(${target} ${entries})
+endfunction()
+
+# corvane_private_resource_tree(<target> [FILES <alias>|<file> ...] [PYTHON_MODULES <alias>.pyo|<file>.py ...])
+# A tree of its own (for a test program), outside the program's tree.
+function(corvane_private_resource_tree target)
+  cmake_parse_arguments(A "" "" "FILES;PYTHON_MODULES" ${ARGN})
+  set(entries "")
+  foreach(e IN LISTS A_FILES)
+    string(REPLACE "|" ";" f "${e}")
+    list(GET f 0 alias)
+    list(GET f 1 file)
+    get_filename_component(abs ${file} ABSOLUTE)
+    list(APPEND entries "${alias}|${abs}")
+  endforeach()
+  foreach(e IN LISTS A_PYTHON_MODULES)
+    string(REPLACE "|" ";" f "${e}")
+    list(GET f 0 alias)
+    list(GET f 1 file)
+    _corvane_compile_python(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_pyo ${alias} ${file})
+    list(APPEND entries "${alias}|${out}")
+  endforeach()
+  _corvane_rcc_library(${target} ${entries})
 endfunction()

@@ -1,0 +1,651 @@
+#include "sql/drivers/hxqpsql.h"
+
+#include "core/logging.h"
+#include "sql/xjuserprompt.h"
+
+#include <QCoreApplication>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace corvane {
+
+namespace {
+
+void out(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString pgError(PGconn* c)
+{
+    return QString::fromUtf8(PQerrorMessage(c)).trimmed();
+}
+
+// Server type numbers the row mapping distinguishes.
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700,
+};
+
+QVariant cellValue(const PGresult* r, int row, int col)
+{
+    if (PQgetisnull(r, row, col))
+        return QVariant();
+    const char* v = PQgetvalue(r, row, col);
+    const int len = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+    case kBool:
+        return QVariant(v[0] == 't');
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return QByteArray::fromRawData(v, len).toLongLong();
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return QByteArray::fromRawData(v, len).toDouble();
+    case kBytea: {
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
+        const QByteArray b(reinterpret_cast<const char*>(raw), static_cast<int>(n));
+        PQfreemem(raw);
+        return b;
+    }
+    default:
+        return QString::fromUtf8(v, len);
+    }
+}
+
+}  // namespace
+
+namespace pg {
+
+class Handle : public XJNativeConnection {
+public:
+    explicit Handle(PGconn* c) : conn_(c) {}
+    ~Handle() override { close(); }
+    bool isClosed() const override
+    {
+        std::lock_guard<std::recursive_mutex> l(mutex_);
+        return !conn_;
+    }
+    void close() override
+    {
+        std::lock_guard<std::recursive_mutex> l(mutex_);
+        if (conn_)
+            PQfinish(conn_);
+        conn_ = nullptr;
+    }
+    std::recursive_mutex& mutex() override { return mutex_; }
+    // Only with mutex() held.
+    PGconn* conn() const { return conn_; }
+
+private:
+    PGconn* conn_;
+    mutable std::recursive_mutex mutex_;
+};
+
+class Statement : public XJSqlStatement {
+public:
+    Statement(std::shared_ptr<Handle> h, std::shared_ptr<XJStatementObserver> obs)
+        : handle_(std::move(h)), observer_(std::move(obs))
+    {
+    }
+
+    bool run(const QString& sql, const QVariantList& params) override
+    {
+        resetResult();
+        if (observer_ && *observer_)
+            (*observer_)(sql);
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        PGconn* c = handle_->conn();
+        if (!c) {
+            error_ = QStringLiteral("connection already closed");
+            return false;
+        }
+        const QByteArray text = sql.toUtf8();
+        PGresult* r;
+        if (params.isEmpty()) {
+            r = PQexec(c, text.constData());
+        } else {
+            std::vector<QByteArray> values;
+            std::vector<const char*> ptrs;
+            values.reserve(static_cast<size_t>(params.size()));
+            for (const QVariant& p : params) {
+                if (!p.isValid() || p.isNull()) {
+                    values.emplace_back();
+                    ptrs.push_back(nullptr);
+                    continue;
+                }
+                values.push_back(p.type() == QVariant::Bool ? QByteArray(p.toBool() ? "t" : "f")
+                                                             : sqlvalue::text(p).toUtf8());
+                ptrs.push_back(values.back().constData());
+            }
+            r = PQexecParams(c, text.constData(), params.size(), nullptr, ptrs.data(), nullptr, nullptr, 0);
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+            error_ = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : pgError(c);
+            if (error_.isEmpty())
+                error_ = pgError(c);
+            PQclear(r);
+            return false;
+        }
+        status_ = QString::fromUtf8(PQcmdStatus(r));
+        const int nf = PQnfields(r);
+        for (int i = 0; i < nf; ++i)
+            columns_ << QString::fromUtf8(PQfname(r, i));
+        const int nt = PQntuples(r);
+        rows_.reserve(nt);
+        for (int row = 0; row < nt; ++row) {
+            XJRow values;
+            values.reserve(nf);
+            for (int col = 0; col < nf; ++col)
+                values.append(cellValue(r, row, col));
+            rows_.append(values);
+        }
+        rowCount_ = st == PGRES_TUPLES_OK ? nt : QByteArray(PQcmdTuples(r)).toInt();
+        PQclear(r);
+        return true;
+    }
+
+    // The server cursor this statement cursor declared last (fetch protocol).
+    QString declared;
+
+private:
+    std::shared_ptr<Handle> handle_;
+    std::shared_ptr<XJStatementObserver> observer_;
+};
+
+}  // namespace pg
+
+HXQPSQLBase::HXQPSQLBase() = default;
+
+HXQPSQLBase::~HXQPSQLBase()
+{
+    if (handle_)
+        handle_->close();
+}
+
+const Logger& HXQPSQLBase::log() const
+{
+    return Logger::get(QStringLiteral("corvanelib.plugins.sql.") + moduleName());
+}
+
+std::shared_ptr<XJNativeConnection> HXQPSQLBase::connect(const QString& db, const QString& host, const QString& port,
+                                                         const QString& user, const QString& password)
+{
+    _dbname = db;
+    return connectOnce(Params{user, host, port, db, password}, true);
+}
+
+namespace {
+
+PGconn* openPg(const QString& user, const QString& host, const QString& port, const QString& dbname,
+               const QString& password)
+{
+    // Keywords and values stay apart: no value is ever parsed as connection options.
+    std::vector<QByteArray> keys, values;
+    auto add = [&](const char* k, const QString& v) {
+        if (v.isEmpty())
+            return;
+        keys.emplace_back(k);
+        values.push_back(v.toUtf8());
+    };
+    add("user", user);
+    add("host", host);
+    add("port", port);
+    add("dbname", dbname);
+    add("password", password);
+    add("connect_timeout", QStringLiteral("5"));
+    add("options", QStringLiteral("-c standard_conforming_strings=on -c DateStyle=ISO,YMD"));
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    return PQconnectdbParams(k.data(), v.data(), 0);
+}
+
+void inform(const QString& text)
+{
+    if (XJUserPrompt* p = XJUserPrompt::instance())
+        p->information(QStringLiteral("Corvane"), text);
+}
+
+}  // namespace
+
+std::shared_ptr<XJNativeConnection> HXQPSQLBase::connectOnce(const Params& p, bool mayCreate)
+{
+    PGconn* c = openPg(p.user, p.host, p.port, p.dbname, p.password);
+    if (PQstatus(c) != CONNECTION_OK) {
+        const QString error = pgError(c);
+        PQfinish(c);
+        setLastError(QStringLiteral("Error de conexión\n") + error, QStringLiteral("connect"));
+        XJUserPrompt* prompt = XJUserPrompt::instance();
+        if (prompt)
+            prompt->hideSplash();
+        if (mayCreate && isMissingDatabase(error, p.dbname)) {
+            const QString q = pyformat(QStringLiteral("La base de datos %s no existe.\n¿Desea crearla?"), {p.dbname});
+            if (!prompt || !prompt->askOkNo(QStringLiteral("Corvane"), q))
+                return nullptr;
+            const Params a = adminParams(p);
+            PGconn* admin = openPg(a.user, a.host, a.port, a.dbname, a.password);
+            if (PQstatus(admin) != CONNECTION_OK) {
+                log().warning("%s", pgError(admin));
+                PQfinish(admin);
+                const QString msg = pyformat(QStringLiteral("ERROR: No se ha podido crear la Base de Datos %s"),
+                                             {p.dbname});
+                inform(msg);
+                out(msg);
+                return nullptr;
+            }
+            QString ident = p.dbname;
+            ident.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            const QString create = QStringLiteral("CREATE DATABASE \"") + ident + QLatin1Char('"');
+            notifyStatement(create);
+            PGresult* r = PQexec(admin, create.toUtf8().constData());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            const QString err = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            PQclear(r);
+            if (!ok) {
+                out(QStringLiteral("ERROR: HXPSQL.connect\n") + err);
+                notifyStatement(QStringLiteral("ROLLBACK"));
+                PQclear(PQexec(admin, "ROLLBACK"));
+                PQfinish(admin);
+                return nullptr;
+            }
+            PQfinish(admin);
+            // One new attempt; a database that is still missing does not ask again.
+            return connectOnce(p, false);
+        }
+        const QString msg = QStringLiteral("Error de conexión\n") + error;
+        if (prompt)
+            inform(msg);
+        else
+            log().warning("%s", msg);
+        return nullptr;
+    }
+    handle_ = std::make_shared<pg::Handle>(c);
+    conn_ = handle_;
+    open_ = true;
+    if (!setClientEncoding())
+        log().warning("%s", lastError_);
+    return conn_;
+}
+
+bool HXQPSQLBase::setClientEncoding()
+{
+    QString error;
+    if (run(QStringLiteral("SET CLIENT_ENCODING TO 'UTF8'"), &error))
+        return true;
+    lastError_ = error;
+    return false;
+}
+
+bool HXQPSQLBase::run(const QString& sql, QString* error, QString* status, XJRows* rows)
+{
+    std::unique_ptr<XJSqlStatement> st = newStatement();
+    if (!st) {
+        if (error)
+            *error = QStringLiteral("connection already closed");
+        return false;
+    }
+    const bool ok = st->execute(sql);
+    if (error)
+        *error = st->lastError();
+    if (status)
+        *status = st->commandStatus();
+    if (rows)
+        *rows = st->fetchAll();
+    return ok;
+}
+
+std::unique_ptr<XJSqlStatement> HXQPSQLBase::newStatement()
+{
+    if (!handle_ || handle_->isClosed())
+        return nullptr;
+    return std::unique_ptr<XJSqlStatement>(new pg::Statement(handle_, observer()));
+}
+
+bool HXQPSQLBase::inTransaction() const
+{
+    if (!handle_)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+    PGconn* c = handle_->conn();
+    return c && PQtransactionStatus(c) != PQTRANS_IDLE;
+}
+
+bool HXQPSQLBase::runStep(const QString& sql, const QString& notOpenMsg, bool mustBeOpen, const QString& errText,
+                          const QString& errCommand, const QString& warnFmt, const QVariantList& warnArgs)
+{
+    if (!isOpen()) {
+        log().warning("%s", notOpenMsg);
+        if (mustBeOpen || !handle_)
+            return false;
+    }
+    QString error, status;
+    bool ok = run(sql, &error, &status);
+    if (ok && sql.startsWith(QLatin1String("COMMIT")) && status == QLatin1String("ROLLBACK")) {
+        // The server ends an aborted transaction with a rollback: the commit failed.
+        ok = false;
+        error = QStringLiteral("La transacción estaba abortada; el servidor la ha deshecho (ROLLBACK)");
+    }
+    if (ok)
+        return true;
+    setLastError(errText, errCommand);
+    QVariantList args = warnArgs;
+    args << error;
+    log().warning(pyformat(warnFmt, args));
+    return false;
+}
+
+bool HXQPSQLBase::transaction()
+{
+    return runStep(QStringLiteral("BEGIN TRANSACTION"), QStringLiteral("PSQLDriver::transaction: Database not open"),
+                   false, QStringLiteral("No se pudo crear la transacción"), QStringLiteral("BEGIN"),
+                   QStringLiteral("PSQLDriver:: No se pudo crear la transacción BEGIN\n %s"), {});
+}
+
+bool HXQPSQLBase::commitTransaction()
+{
+    return runStep(QStringLiteral("COMMIT TRANSACTION"),
+                   QStringLiteral("PSQLDriver::commitTransaction: Database not open"), false,
+                   QStringLiteral("No se pudo aceptar la transacción"), QStringLiteral("COMMIT"),
+                   QStringLiteral("PSQLDriver:: No se pudo aceptar la transacción COMMIT\n %s"), {});
+}
+
+bool HXQPSQLBase::rollbackTransaction()
+{
+    return runStep(QStringLiteral("ROLLBACK TRANSACTION"),
+                   QStringLiteral("PSQLDriver::rollbackTransaction: Database not open"), false,
+                   QStringLiteral("No se pudo deshacer la transacción"), QStringLiteral("ROLLBACK"),
+                   QStringLiteral("PSQLDriver:: No se pudo deshacer la transacción ROLLBACK\n %s"), {});
+}
+
+bool HXQPSQLBase::savePoint(int n)
+{
+    return runStep(QStringLiteral("SAVEPOINT sv_%1").arg(n), QStringLiteral("PSQLDriver::savePoint: Database not open"),
+                   true, QStringLiteral("No se pudo crear punto de salvaguarda"),
+                   QStringLiteral("SAVEPOINT sv_%1").arg(n),
+                   QStringLiteral("PSQLDriver:: No se pudo crear punto de salvaguarda SAVEPOINT sv_%s \n %s "), {n});
+}
+
+bool HXQPSQLBase::releaseSavePoint(int n)
+{
+    return runStep(QStringLiteral("RELEASE SAVEPOINT sv_%1").arg(n),
+                   QStringLiteral("PSQLDriver::releaseSavePoint: Database not open"), true,
+                   QStringLiteral("No se pudo release a punto de salvaguarda"),
+                   QStringLiteral("RELEASE SAVEPOINT sv_%1").arg(n),
+                   QStringLiteral("PSQLDriver:: No se pudo release a punto de salvaguarda RELEASE SAVEPOINT sv_%s\n %s"),
+                   {n});
+}
+
+bool HXQPSQLBase::rollbackSavePoint(int n)
+{
+    return runStep(
+        QStringLiteral("ROLLBACK TO SAVEPOINT sv_%1").arg(n),
+        QStringLiteral("PSQLDriver::rollbackSavePoint: Database not open"), true,
+        QStringLiteral("No se pudo rollback a punto de salvaguarda"), QStringLiteral("ROLLBACK TO SAVEPOINTt sv_%1").arg(n),
+        QStringLiteral("PSQLDriver:: No se pudo rollback a punto de salvaguarda ROLLBACK TO SAVEPOINT sv_%s\n %s"), {n});
+}
+
+bool HXQPSQLBase::execute_query(const QString& sql)
+{
+    if (!isOpen()) {
+        log().warning("PSQLDriver::execute_query. DB is closed");
+        return false;
+    }
+    QString error;
+    if (run(sql, &error))
+        return true;
+    lastError_ = QStringLiteral("No se puedo ejecutar la siguiente query ") + sql;
+    log().warning("%s\n%s", sql, error);
+    return false;
+}
+
+QVariant HXQPSQLBase::nextSerialVal(const QString& table, const QString& field)
+{
+    XJRows rows;
+    const QString seq = table + QLatin1Char('_') + field + QStringLiteral("_seq");
+    if (!run(QStringLiteral("SELECT nextval(") + sqlvalue::quoted(seq) + QLatin1Char(')'), nullptr, nullptr, &rows)) {
+        log().warning("not exec sequence");
+        return QVariant();
+    }
+    return rows.isEmpty() ? QVariant() : rows.first().value(0);
+}
+
+bool HXQPSQLBase::existsTable(const QString& name)
+{
+    if (!isOpen())
+        return false;
+    XJRows rows;
+    return run(QStringLiteral("select relname from pg_class where relname = ") + sqlvalue::quoted(name), nullptr,
+               nullptr, &rows) &&
+           !rows.isEmpty();
+}
+
+QStringList HXQPSQLBase::tables(const QString& kind)
+{
+    QStringList names;
+    if (!isOpen())
+        return names;
+    auto collect = [&](const QString& sql) {
+        XJRows rows;
+        if (run(sql, nullptr, nullptr, &rows))
+            for (const XJRow& r : rows)
+                names << r.value(0).toString();
+    };
+    if (kind.isEmpty() || kind == QLatin1String("Tables"))
+        collect(QStringLiteral("select relname from pg_class where ( relkind = 'r' ) AND ( relname !~ '^Inv' ) "
+                               "AND ( relname !~ '^pg_' ) "));
+    if (kind.isEmpty() || kind == QLatin1String("Views"))
+        collect(QStringLiteral("select relname from pg_class where ( relkind = 'v' ) AND ( relname !~ '^Inv' ) "
+                               "AND ( relname !~ '^pg_' ) "));
+    if (kind.isEmpty() || kind == QLatin1String("SystemTables"))
+        collect(QStringLiteral("select relname from pg_class where ( relkind = 'r' ) AND ( relname like 'pg_%' ) "));
+    return names;
+}
+
+QString HXQPSQLBase::queryUpdate(const QString& table, const QString& assignments, const QString& condition) const
+{
+    return XJSqlDriver::queryUpdate(table, assignments, condition) + QStringLiteral(" RETURNING *");
+}
+
+QString HXQPSQLBase::formatValue(const QString& type, const QVariant& value, bool upper) const
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("Null");
+    const QString text = sqlvalue::text(value);
+    if (type == QLatin1String("bool") || type == QLatin1String("unlock")) {
+        if (value.type() == QVariant::Bool)
+            return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        bool ok = false;
+        const bool b = sqlvalue::text2bool(text, &ok);
+        if (!ok)
+            return QString();
+        return b ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    if (type == QLatin1String("uint") || type == QLatin1String("int") || type == QLatin1String("double") ||
+        type == QLatin1String("serial")) {
+        if (text.trimmed().isEmpty())
+            return QStringLiteral("Null");
+        return sqlvalue::numberLiteral(value, type != QLatin1String("double"));
+    }
+    if (type == QLatin1String("date")) {
+        const QString amd = sqlvalue::dateToAMD(value);
+        return amd.isEmpty() ? QStringLiteral("Null") : sqlvalue::quoted(amd);
+    }
+    if (type == QLatin1String("time"))
+        return text.isEmpty() ? QStringLiteral("Null") : sqlvalue::quoted(text);
+    if (value.type() == QVariant::ByteArray)
+        return QStringLiteral("'\\x") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
+    if (type == QLatin1String("string")) {
+        if (text.isEmpty())
+            return QStringLiteral("Null");
+        QString s = sqlvalue::stripTranslateWrapper(text);
+        if (upper)
+            s = s.toUpper();
+        return sqlvalue::quoted(s);
+    }
+    if (type == QLatin1String("stringlist") && text.isEmpty())
+        return QStringLiteral("Null");
+    return sqlvalue::quoted(text);
+}
+
+QString HXQPSQLBase::formatValueLike(const QString& type, const QVariant& value, bool upper) const
+{
+    return sqlvalue::likeSuffix(type, value, upper, QStringLiteral("::text "), QStringLiteral("='t'"),
+                                QStringLiteral("='f'"));
+}
+
+QString HXQPSQLBase::sqlType(const XJTableDef& def, const XJFieldDef& field)
+{
+    const QString& t = field.type;
+    if (t == QLatin1String("int"))
+        return QStringLiteral("INT2");
+    if (t == QLatin1String("uint"))
+        return QStringLiteral("INT4");
+    if (t == QLatin1String("bool") || t == QLatin1String("unlock"))
+        return QStringLiteral("BOOLEAN");
+    if (t == QLatin1String("double"))
+        return QStringLiteral("FLOAT8");
+    if (t == QLatin1String("time"))
+        return QStringLiteral("TIME");
+    if (t == QLatin1String("date"))
+        return QStringLiteral("DATE");
+    if (t == QLatin1String("pixmap") || t == QLatin1String("stringlist"))
+        return QStringLiteral("TEXT");
+    if (t == QLatin1String("string"))
+        return QStringLiteral("VARCHAR");
+    if (t == QLatin1String("bytearray"))
+        return QStringLiteral("BYTEA");
+    if (t == QLatin1String("serial")) {
+        const QString seq = def.name + QLatin1Char('_') + field.name + QStringLiteral("_seq");
+        XJRows rows;
+        if (run(QStringLiteral("SELECT relname FROM pg_class WHERE relname=") + sqlvalue::quoted(seq), nullptr,
+                nullptr, &rows) &&
+            rows.isEmpty()) {
+            QString error;
+            if (!run(QStringLiteral("CREATE SEQUENCE ") + seq, &error))
+                out(QStringLiteral("HXQPSQL::sqlCreateTable:\n") + error);
+        }
+        return QStringLiteral("INT4 DEFAULT NEXTVAL(") + sqlvalue::quoted(seq) + QLatin1Char(')');
+    }
+    return QString();
+}
+
+void HXQPSQLBase::createTableMessage(const QString& text)
+{
+    log().warning("%s", QCoreApplication::translate("HXManager", text.toUtf8().constData()));
+}
+
+void HXQPSQLBase::refreshQuery(const QString& curname, const QString& fields, const QString& from,
+                               const QString& where, XJSqlStatement* cursor, XJNativeConnection*)
+{
+    auto* st = dynamic_cast<pg::Statement*>(cursor);
+    const QString sql = QStringLiteral("DECLARE ") + curname + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR SELECT ") +
+                        fields + QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + where +
+                        QLatin1Char(' ');
+    if (!st || !isOpen()) {
+        refreshQueryFailed(sql, QStringLiteral("Database not open"));
+        return;
+    }
+    // The row set this statement cursor held before is done with.
+    if (!st->declared.isEmpty()) {
+        st->execute(QStringLiteral("CLOSE ") + st->declared);
+        st->declared.clear();
+    }
+    if (!st->execute(sql)) {
+        refreshQueryFailed(sql, st->lastError());
+        return;
+    }
+    st->declared = curname;
+}
+
+void HXQPSQLBase::refreshFetch(int count, const QString& curname, const QString&, XJSqlStatement* cursor,
+                               const QString&, const QString&)
+{
+    if (!cursor) {
+        log().warning("PSQLDriver.refreshFetch\n %s", QStringLiteral("no statement cursor"));
+        return;
+    }
+    if (!cursor->execute(QStringLiteral("FETCH %1 FROM ").arg(count) + curname))
+        log().warning("PSQLDriver.refreshFetch\n %s", cursor->lastError());
+}
+
+XJRows HXQPSQLBase::fetchAll(XJSqlStatement* cursor, const QString&, const QString&, const QString&, const QString&)
+{
+    if (!cursor) {
+        log().warning("PSQLDriver.fetchAll\n %s", QStringLiteral("no statement cursor"));
+        return XJRows();
+    }
+    return cursor->fetchAll();
+}
+
+// HXQPSQL: libpq's own connect keywords and encoding setter.
+
+HXQPSQLBase::Params HXQPSQL::adminParams(const Params& given) const
+{
+    Params a = given;
+    a.dbname = QStringLiteral("postgres");
+    return a;
+}
+
+bool HXQPSQL::isMissingDatabase(const QString& error, const QString& db) const
+{
+    return error.contains(QStringLiteral("database \"%1\" does not exist").arg(db)) ||
+           error.contains(QStringLiteral("no existe la base de datos «%1»").arg(db));
+}
+
+bool HXQPSQL::setClientEncoding()
+{
+    std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+    if (PQsetClientEncoding(handle_->conn(), "UTF8") == 0)
+        return true;
+    lastError_ = pgError(handle_->conn());
+    return false;
+}
+
+void HXQPSQL::refreshQueryFailed(const QString& sql, const QString& error)
+{
+    log().warning("Error en consulta %s\n%s", sql, error);
+}
+
+// HXQPSQL2: the administrative connection is the postgres role's own.
+
+HXQPSQLBase::Params HXQPSQL2::adminParams(const Params& given) const
+{
+    Params a = given;
+    a.user = QStringLiteral("postgres");
+    a.dbname.clear();
+    return a;
+}
+
+bool HXQPSQL2::isMissingDatabase(const QString& error, const QString& db) const
+{
+    return error.contains(QStringLiteral("database \"%1\" does not exist").arg(db));
+}
+
+void HXQPSQL2::refreshQueryFailed(const QString&, const QString& error)
+{
+    log().warning("CursorTableModel.Refresh\n %s", error);
+}
+
+}  // namespace corvane

@@ -1,0 +1,326 @@
+#include "sql/xjsqldriver.h"
+
+#include "core/logging.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <cmath>
+
+namespace corvane {
+
+XJNativeConnection::~XJNativeConnection() = default;
+XJSqlStatement::~XJSqlStatement() = default;
+
+void XJSqlStatement::resetResult()
+{
+    rows_.clear();
+    pos_ = 0;
+    columns_.clear();
+    rowCount_ = -1;
+    status_.clear();
+    error_.clear();
+}
+
+XJRow XJSqlStatement::fetchOne(bool* ok)
+{
+    const bool has = pos_ < rows_.size();
+    if (ok)
+        *ok = has;
+    return has ? rows_.at(pos_++) : XJRow();
+}
+
+XJRows XJSqlStatement::fetchMany(int count)
+{
+    XJRows out;
+    while (count-- > 0 && pos_ < rows_.size())
+        out.append(rows_.at(pos_++));
+    return out;
+}
+
+XJRows XJSqlStatement::fetchAll()
+{
+    XJRows out = pos_ == 0 ? rows_ : rows_.mid(pos_);
+    pos_ = rows_.size();
+    return out;
+}
+
+XJSqlDriver::XJSqlDriver() : observer_(std::make_shared<XJStatementObserver>()) {}
+XJSqlDriver::~XJSqlDriver() = default;
+
+void XJSqlDriver::closeConnection()
+{
+    if (conn_)
+        conn_->close();
+    conn_.reset();
+    open_ = false;
+}
+
+void XJSqlDriver::setStatementObserver(XJStatementObserver observer)
+{
+    *observer_ = std::move(observer);
+}
+
+void XJSqlDriver::notifyStatement(const QString& sql) const
+{
+    if (*observer_)
+        (*observer_)(sql);
+}
+
+void XJSqlDriver::setLastError(const QString& text, const QString& command)
+{
+    lastError_ = text + QStringLiteral(" (") + command + QStringLiteral(")");
+}
+
+QString XJSqlDriver::normalizeValue(const QString& text) const
+{
+    if (text.isNull())
+        return QString();
+    return sqlvalue::quoteDoubled(text);
+}
+
+QString XJSqlDriver::setType(const QString& type, int length) const
+{
+    QString s = QStringLiteral("::") + type;
+    if (length > 0)
+        s += QStringLiteral("(%1)").arg(length);
+    return s;
+}
+
+QString XJSqlDriver::queryUpdate(const QString& table, const QString& assignments, const QString& condition) const
+{
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assignments + QStringLiteral(" WHERE ") +
+           condition;
+}
+
+void XJSqlDriver::createTableMessage(const QString& text)
+{
+    Logger::get(QStringLiteral("corvanelib.xjsqldriver")).warning(text);
+}
+
+QString XJSqlDriver::createTableSuffix(const XJTableDef&, const QString&)
+{
+    return QString();
+}
+
+QString XJSqlDriver::sqlCreateTable(const XJTableDef* def)
+{
+    if (!def)
+        return QString();
+    int unlocks = 0;
+    for (const XJFieldDef& f : def->fields)
+        if (f.type == QLatin1String("unlock"))
+            ++unlocks;
+    if (unlocks > 1) {
+        createTableMessage(QStringLiteral("HXManager : No se ha podido crear la tabla ") + def->name);
+        createTableMessage(QStringLiteral("HXManager : Hay mas de un campo tipo unlock. Solo puede haber uno."));
+        return QString();
+    }
+    QStringList clauses;
+    QString pk;
+    for (const XJFieldDef& f : def->fields) {
+        const QString word = sqlType(*def, f);
+        if (word.isNull()) {
+            createTableMessage(QStringLiteral("HXManager : No se ha podido crear la tabla ") + def->name);
+            return QString();
+        }
+        QString c = f.name + QLatin1Char(' ') + word;
+        if (f.length > 0 && !word.contains(QLatin1Char('(')))
+            c += QStringLiteral("(%1)").arg(f.length);
+        if (f.isPrimaryKey) {
+            if (!pk.isEmpty()) {
+                createTableMessage(
+                    QStringLiteral("HXManager : Tabla-> ") + def->name +
+                    QStringLiteral(" . Se ha intentado poner una segunda clave primaria para el campo ") + f.name +
+                    QStringLiteral(" , pero el campo ") + pk +
+                    QStringLiteral(" ya es clave primaria. Sólo puede existir una clave primaria en HXTableMetaData,"
+                                   " use HXCompoundKey para crear claves compuestas."));
+                return QString();
+            }
+            c += QStringLiteral(" PRIMARY KEY");
+            pk = f.name;
+        } else {
+            if (f.isUnique)
+                c += QStringLiteral(" UNIQUE");
+            c += f.allowNull ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+        }
+        clauses << c;
+    }
+    return QStringLiteral("CREATE TABLE ") + def->name + QStringLiteral(" (") + clauses.join(QLatin1Char(',')) +
+           QLatin1Char(')') + createTableSuffix(*def, pk);
+}
+
+bool XJSqlDriver::notSupported(const char* operation) const
+{
+    Logger::get(QStringLiteral("corvanelib.xjsqldriver"))
+        .warning("%s::%s: operación no soportada", driverName(), QString::fromLatin1(operation));
+    return false;
+}
+
+bool XJSqlDriver::mismatchedTable(const QString&, const QString&, XJConnection*) { return notSupported("mismatchedTable"); }
+QList<XJFieldInfo> XJSqlDriver::recordInfo2(const QString&) { notSupported("recordInfo2"); return {}; }
+QList<XJFieldInfo> XJSqlDriver::recordInfo(const QString&) { notSupported("recordInfo"); return {}; }
+QString XJSqlDriver::decodeSqlType(const QVariant&) { notSupported("decodeSqlType"); return QString(); }
+bool XJSqlDriver::notEqualsFields(const XJFieldInfo&, const XJFieldInfo&) { return notSupported("notEqualsFields"); }
+bool XJSqlDriver::hasCheckColumn(const QString&) { return notSupported("hasCheckColumn"); }
+bool XJSqlDriver::constraintExists(const QString&) { return notSupported("constraintExists"); }
+bool XJSqlDriver::alterTable(const QString&, const QString&, const QString&) { return notSupported("alterTable"); }
+bool XJSqlDriver::alterTable2(const QString&, const QString&, const QString&, bool) { return notSupported("alterTable2"); }
+bool XJSqlDriver::alterTable3(const QString&) { return notSupported("alterTable3"); }
+bool XJSqlDriver::insertMulti(const QString&, const QList<QVariantMap>&) { return notSupported("insertMulti"); }
+void XJSqlDriver::Mr_Proper() { notSupported("Mr_Proper"); }
+
+namespace sqlvalue {
+
+QString quoteDoubled(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return s;
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('\'') + quoteDoubled(text) + QLatin1Char('\'');
+}
+
+QString text(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (static_cast<int>(value.type())) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+QString dateToAMD(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.type() == QVariant::Date || value.type() == QVariant::DateTime)
+        return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    QString t = text(value).trimmed();
+    const int tpos = t.indexOf(QLatin1Char('T'));
+    if (tpos >= 0)
+        t = t.left(tpos);
+    if (t.isEmpty())
+        return QString();
+    QStringList parts = t.split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        parts = t.split(QLatin1Char('/'));
+    if (parts.size() == 3) {
+        if (parts.at(0).size() == 4)  // already year first
+            return parts.join(QLatin1Char('-'));
+        return parts.at(2) + QLatin1Char('-') + parts.at(1) + QLatin1Char('-') + parts.at(0);
+    }
+    return t.mid(4, 4) + QLatin1Char('-') + t.mid(2, 2) + QLatin1Char('-') + t.mid(0, 2);
+}
+
+QString stripTranslateWrapper(const QString& text)
+{
+    if (!text.contains(QLatin1String("QT_TRANSLATE")))
+        return text;
+    static const QRegularExpression re(QStringLiteral("QT_TRANSLATE\\w*\\(.+,[\"'](.+)[\"']\\)"));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : text;
+}
+
+QString numberLiteral(const QVariant& value, bool integer)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (static_cast<int>(value.type())) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return QString::number(value.toULongLong());
+    case QMetaType::Bool:
+        return QString();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || (integer && d != std::floor(d)))
+            return QString();
+        if (integer && std::fabs(d) < 9.0e18)
+            return QString::number(static_cast<qlonglong>(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    default:
+        break;
+    }
+    const QString t = value.toString().trimmed();
+    bool ok = false;
+    const qlonglong i = t.toLongLong(&ok);
+    if (ok)
+        return QString::number(i);
+    // Only plain decimal notation: digits, one point, an optional sign and exponent.
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!re.match(t).hasMatch())
+        return QString();
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || (integer && d != std::floor(d)))
+        return QString();
+    if (integer && std::fabs(d) < 9.0e18)
+        return QString::number(static_cast<qlonglong>(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+QString likeSuffix(const QString& type, const QVariant& value, bool upper, const QString& cast, const QString& yes,
+                   const QString& no)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("IS NULL");
+    const QString t = text(value);
+    if (type == QLatin1String("bool")) {
+        const QString si = QCoreApplication::translate("HXSqlDriver", "Sí").left(1).toUpper();
+        const bool on = value.type() == QVariant::Bool ? value.toBool() : t.left(1).toUpper() == si;
+        return on ? yes : no;
+    }
+    if (type == QLatin1String("date"))
+        return cast + QStringLiteral("LIKE '%%") + quoteDoubled(dateToAMD(value)) + QLatin1Char('\'');
+    if (type == QLatin1String("time")) {
+        const QString iso = value.type() == QVariant::Time ? value.toTime().toString(Qt::ISODate) : t;
+        return cast + QStringLiteral("LIKE '") + quoteDoubled(iso) + QStringLiteral("%%'");
+    }
+    return cast + QStringLiteral("LIKE '") + quoteDoubled(upper ? t.toUpper() : t) + QStringLiteral("%%'");
+}
+
+bool text2bool(const QString& text, bool* ok)
+{
+    const QString t = text.trimmed().toLower();
+    *ok = true;
+    if (t.startsWith(QLatin1Char('t')) || t.startsWith(QLatin1Char('y')) || t.startsWith(QLatin1Char('1')))
+        return true;
+    if (t.startsWith(QLatin1Char('f')) || t.startsWith(QLatin1Char('n')) || t.startsWith(QLatin1Char('0')))
+        return false;
+    if (t == QLatin1String("on"))
+        return true;
+    if (t == QLatin1String("off"))
+        return false;
+    if (t.startsWith(QLatin1Char('s')))
+        return true;
+    *ok = false;
+    return false;
+}
+
+}  // namespace sqlvalue
+
+}  // namespace corvane

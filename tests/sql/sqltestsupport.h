@@ -1,0 +1,173 @@
+// Fakes and helpers shared by the SQL tests.
+#pragma once
+
+#include "core/logging.h"
+#include "sql/xjconnection.h"
+#include "sql/xjtransactioncursor.h"
+#include "sql/xjuserprompt.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace corvane::test {
+
+class FakeCursor : public XJTransactionCursor {
+public:
+    QList<int>& transactionsOpened() override { return opened; }
+    int modeAccess() const override { return mode; }
+    void setModeAccess(int m) override { mode = m; }
+    bool askForCancelChanges() const override { return ask; }
+    bool isModifiedBuffer() const override { return modified; }
+    void select() override { ++selects; }
+    void emitAutoCommit() override { ++autoCommits; }
+
+    QList<int> opened;
+    int mode = Browse;
+    bool ask = true;
+    bool modified = false;
+    int selects = 0;
+    int autoCommits = 0;
+};
+
+class FakePrompt : public XJUserPrompt {
+public:
+    FakePrompt() { XJUserPrompt::setInstance(this); }
+    ~FakePrompt() override { XJUserPrompt::setInstance(nullptr); }
+    bool isLocalDesktop() const override { return local; }
+    bool askYesNo(const QString& title, const QString& text) override
+    {
+        asked << title + QLatin1Char('|') + text;
+        return answer;
+    }
+    bool askOkNo(const QString& title, const QString& text) override
+    {
+        asked << title + QLatin1Char('|') + text;
+        return answer;
+    }
+    void information(const QString& title, const QString& text) override { infos << title + QLatin1Char('|') + text; }
+    void hideSplash() override { ++splashHidden; }
+
+    bool local = true;
+    bool answer = true;
+    QStringList asked, infos;
+    int splashHidden = 0;
+};
+
+// Records the statements a driver sends.
+class StatementLog {
+public:
+    explicit StatementLog(XJSqlDriver* d)
+    {
+        d->setStatementObserver([this](const QString& sql) {
+            std::lock_guard<std::mutex> l(m_);
+            sql_ << sql;
+        });
+    }
+    QStringList take()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        QStringList s;
+        s.swap(sql_);
+        return s;
+    }
+
+private:
+    std::mutex m_;
+    QStringList sql_;
+};
+
+// Captures log lines (name, level, message) while alive.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        setStderrLogging(false);
+        previous_ = Logger::root().level();
+        Logger::root().setLevel(Level::Trace);
+        id_ = addLogSink([this](const LogRecord& r) {
+            std::lock_guard<std::mutex> l(m_);
+            lines_ << QString::number(r.level) + QLatin1Char(' ') + r.message;
+        });
+    }
+    ~LogCapture()
+    {
+        removeLogSink(id_);
+        Logger::root().setLevel(previous_);
+        setStderrLogging(true);
+    }
+    QStringList lines()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return lines_;
+    }
+    bool has(int level, const QString& message)
+    {
+        return lines().contains(QString::number(level) + QLatin1Char(' ') + message);
+    }
+    int count(const QString& fragment)
+    {
+        int n = 0;
+        for (const QString& l : lines())
+            n += l.contains(fragment) ? 1 : 0;
+        return n;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        lines_.clear();
+    }
+
+private:
+    int id_ = 0;
+    int previous_ = 0;
+    std::mutex m_;
+    QStringList lines_;
+};
+
+// One step of a nesting sequence: "T" opens, "C" commits, "R" rolls back, on
+// cursor a or b ("Ta", "Cb" ...). Gives the statements sent and the level after.
+struct NestStep {
+    QString op;
+    QStringList sql;
+    int level;
+};
+
+inline void runNesting(XJConnection& conn, const std::vector<NestStep>& steps)
+{
+    StatementLog log(conn.driver());
+    FakeCursor a, b;
+    for (const NestStep& s : steps) {
+        FakeCursor* c = s.op.endsWith(QLatin1Char('b')) ? &b : &a;
+        bool ok = false;
+        switch (s.op.at(0).toLatin1()) {
+        case 'T': ok = conn.doTransaction(c); break;
+        case 'C': ok = conn.doCommit(c); break;
+        default: ok = conn.doRollback(c); break;
+        }
+        EXPECT_TRUE(ok) << s.op.toStdString();
+        EXPECT_EQ(log.take(), s.sql) << s.op.toStdString();
+        EXPECT_EQ(conn.transactionLevel(), s.level) << s.op.toStdString();
+    }
+    conn.driver()->setStatementObserver(nullptr);
+}
+
+// The test PostgreSQL from the environment; skips the test when it is not set.
+struct PgServer {
+    QString host, port, user;
+    static bool get(PgServer* s)
+    {
+        s->host = qEnvironmentVariable("CORVANE_TEST_PGHOST");
+        s->port = qEnvironmentVariable("CORVANE_TEST_PGPORT");
+        s->user = qEnvironmentVariable("CORVANE_TEST_PGUSER");
+        return !s->host.isEmpty() && !s->port.isEmpty() && !s->user.isEmpty();
+    }
+};
+
+#define CORVANE_REQUIRE_PG(server)                                                                           \
+    if (!::corvane::test::PgServer::get(&(server)))                                                          \
+    GTEST_SKIP() << "no test PostgreSQL: set CORVANE_TEST_PGHOST, CORVANE_TEST_PGPORT and CORVANE_TEST_PGUSER " \
+                    "(scripts/test starts one)"
+
+}  // namespace corvane::test

@@ -1,0 +1,441 @@
+// The PostgreSQL drivers against the test server.
+#include "sqltestsupport.h"
+
+#include "sql/drivers/hxqpsql.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <atomic>
+#include <thread>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const char* const kThreads = "PostgreSQL (PSYCOPG2)";
+const char* const kTimer = "PostgreSQL (PG8000)";
+
+QString uniqueName(const char* prefix)
+{
+    static int n = 0;
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(QString::fromLatin1(prefix))
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+        .arg(++n);
+}
+
+// One database for the whole suite, made through the driver's own creation question.
+QString& suiteDb()
+{
+    static QString name;
+    return name;
+}
+
+class PgTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        CORVANE_REQUIRE_PG(server);
+        if (suiteDb().isEmpty()) {
+            FakePrompt yes;
+            suiteDb() = uniqueName("corvane_sql");
+            XJConnection c(suiteDb(), server.host, server.port, server.user, QString(), kTimer);
+            ASSERT_TRUE(c.isOpen()) << c.lastError().toStdString();
+        }
+        conn.reset(open(GetParam()));
+        ASSERT_TRUE(conn->isOpen()) << conn->lastError().toStdString();
+    }
+    void TearDown() override { conn.reset(); }
+
+    XJConnection* open(const char* alias, const QString& db = QString())
+    {
+        return new XJConnection(db.isEmpty() ? suiteDb() : db, server.host, server.port, server.user, QString(),
+                                QString::fromUtf8(alias));
+    }
+    bool exec(const QString& sql) { return conn->execute_query(sql); }
+    XJRows select(const QString& sql)
+    {
+        auto st = conn->cursor();
+        EXPECT_TRUE(st->execute(sql)) << st->lastError().toStdString();
+        return st->fetchAll();
+    }
+    QString table(const char* prefix) { return uniqueName(prefix).toLower(); }
+
+    LogCapture logs;
+    PgServer server;
+    std::unique_ptr<XJConnection> conn;
+};
+
+XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false, bool allowNull = true)
+{
+    XJFieldDef f;
+    f.name = name;
+    f.type = type;
+    f.length = length;
+    f.isPrimaryKey = pk;
+    f.allowNull = allowNull;
+    return f;
+}
+
+}  // namespace
+
+TEST_P(PgTest, NestedTransactionStatements)
+{
+    runNesting(*conn, {
+                          {"Ta", {"BEGIN TRANSACTION", "SAVEPOINT sv_0"}, 1},
+                          {"Ta", {"SAVEPOINT sv_1"}, 2},
+                          {"Tb", {"SAVEPOINT sv_2"}, 3},
+                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_2"}, 2},
+                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
+                          {"Ca", {"RELEASE SAVEPOINT sv_0", "COMMIT TRANSACTION"}, 0},
+                          {"Ca", {}, 0},
+                          {"Ta", {"BEGIN TRANSACTION", "SAVEPOINT sv_0"}, 1},
+                          {"Tb", {"SAVEPOINT sv_1"}, 2},
+                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
+                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_0", "ROLLBACK TRANSACTION"}, 0},
+                      });
+    EXPECT_TRUE(logs.has(Level::Warning,
+                         QStringLiteral("El cursor va a terminar la transacción 2 pero la última que inició es la 1")));
+    EXPECT_TRUE(logs.has(Level::Info, QStringLiteral("HXSqlDatabase: El cursor va a deshacer la transacción 1 pero "
+                                                     "la última que inició es la 2")));
+    EXPECT_FALSE(conn->driver()->inTransaction());
+}
+
+TEST_P(PgTest, InnerRollbackKeepsOuterWork)
+{
+    const QString t = table("nest");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " (n INT4)"));
+    FakeCursor c;
+    ASSERT_TRUE(conn->doTransaction(&c));
+    exec("INSERT INTO " + t + " VALUES (1)");
+    ASSERT_TRUE(conn->doTransaction(&c));
+    exec("INSERT INTO " + t + " VALUES (2)");
+    ASSERT_TRUE(conn->doRollback(&c));
+    ASSERT_TRUE(conn->doCommit(&c));
+    EXPECT_EQ(select("SELECT n FROM " + t), XJRows({{1LL}}));
+}
+
+TEST_P(PgTest, FailedStatementMakesTheCommitFail)
+{
+    const QString t = table("fail");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " (n INT4)"));
+    FakeCursor c;
+    ASSERT_TRUE(conn->doTransaction(&c));
+    ASSERT_TRUE(exec("INSERT INTO " + t + " VALUES (1)"));
+    EXPECT_FALSE(exec("SELECT * FROM no_such_table"));
+    EXPECT_FALSE(conn->doCommit(&c));
+    EXPECT_EQ(conn->transactionLevel(), 0);
+    EXPECT_FALSE(conn->driver()->inTransaction());
+    EXPECT_EQ(logs.count("doCommit: Fallo al intentar terminar transacción: "), 1);
+    EXPECT_TRUE(select("SELECT n FROM " + t).isEmpty());
+
+    // The driver's own commit: the server's ROLLBACK answer is a failure.
+    XJSqlDriver* d = conn->driver();
+    ASSERT_TRUE(d->transaction());
+    EXPECT_FALSE(d->execute_query("SELEC 1"));
+    EXPECT_EQ(d->lastError(), QStringLiteral("No se puedo ejecutar la siguiente query SELEC 1"));
+    logs.clear();
+    EXPECT_FALSE(d->commitTransaction());
+    EXPECT_EQ(d->lastError(), QStringLiteral("No se pudo aceptar la transacción (COMMIT)"));
+    EXPECT_EQ(logs.count("PSQLDriver:: No se pudo aceptar la transacción COMMIT\n "), 1);
+    EXPECT_FALSE(d->inTransaction());
+}
+
+TEST_P(PgTest, SavepointFailuresAreReported)
+{
+    XJSqlDriver* d = conn->driver();
+    ASSERT_TRUE(d->transaction());
+    EXPECT_FALSE(d->releaseSavePoint(5));
+    EXPECT_EQ(d->lastError(), QStringLiteral("No se pudo release a punto de salvaguarda (RELEASE SAVEPOINT sv_5)"));
+    EXPECT_EQ(logs.count("PSQLDriver:: No se pudo release a punto de salvaguarda RELEASE SAVEPOINT sv_5\n "), 1);
+    EXPECT_FALSE(d->rollbackSavePoint(4));  // the transaction is aborted now
+    EXPECT_EQ(d->lastError(),
+              QStringLiteral("No se pudo rollback a punto de salvaguarda (ROLLBACK TO SAVEPOINTt sv_4)"));
+    EXPECT_FALSE(d->savePoint(6));
+    EXPECT_EQ(d->lastError(), QStringLiteral("No se pudo crear punto de salvaguarda (SAVEPOINT sv_6)"));
+    EXPECT_TRUE(d->rollbackTransaction());
+
+    // An inner level whose savepoint cannot be made is not opened.
+    FakeCursor c;
+    ASSERT_TRUE(conn->doTransaction(&c));
+    EXPECT_FALSE(exec("SELECT * FROM no_such_table"));
+    EXPECT_FALSE(conn->doTransaction(&c));
+    EXPECT_EQ(conn->transactionLevel(), 1);
+    EXPECT_TRUE(conn->doRollback(&c));
+    EXPECT_FALSE(d->inTransaction());
+}
+
+TEST_P(PgTest, SerialFieldCreatesItsSequence)
+{
+    const QString t = table("ser");
+    const XJTableDef def{t, {field("id", "serial", 0, true), field("nombre", "string", 30), field("n", "int"),
+                             field("u", "uint", 0, false, false), field("d", "double"), field("f", "date"),
+                             field("h", "time"), field("b", "bool"), field("x", "bytearray"),
+                             field("l", "stringlist")}};
+    StatementLog sent(conn->driver());
+    ASSERT_TRUE(conn->createTable(&def));
+    const QString seq = t + "_id_seq";
+    EXPECT_EQ(sent.take(),
+              QStringList({"SELECT relname FROM pg_class WHERE relname='" + seq + "'", "CREATE SEQUENCE " + seq,
+                           "BEGIN TRANSACTION",
+                           "CREATE TABLE " + t + " (id INT4 DEFAULT NEXTVAL('" + seq +
+                               "') PRIMARY KEY,nombre VARCHAR(30) NULL,n INT2 NULL,u INT4 NOT NULL,d FLOAT8 NULL,"
+                               "f DATE NULL,h TIME NULL,b BOOLEAN NULL,x BYTEA NULL,l TEXT NULL)",
+                           "COMMIT TRANSACTION"}));
+    EXPECT_TRUE(conn->existsTable(seq));
+    EXPECT_TRUE(conn->existsTable(t));
+    EXPECT_FALSE(conn->existsTable("no_such_table"));
+    const QVariant a = conn->nextSerialVal(t, "id");
+    const QVariant b = conn->nextSerialVal(t, "id");
+    ASSERT_TRUE(a.isValid());
+    EXPECT_EQ(b.toLongLong(), a.toLongLong() + 1);
+    EXPECT_FALSE(conn->nextSerialVal(t, "nombre").isValid());
+    EXPECT_TRUE(logs.has(Level::Warning, "not exec sequence"));
+
+    // Row mapping: one QVariant type per SQL type.
+    ASSERT_TRUE(exec("INSERT INTO " + t + " (nombre, n, u, d, f, h, b, x, l) VALUES (" +
+                     conn->formatValue("string", "a'b\\c") + ", " + conn->formatValue("int", "-3") + ", " +
+                     conn->formatValue("uint", 7) + ", " + conn->formatValue("double", "2.5") + ", " +
+                     conn->formatValue("date", "25-12-2018") + ", " + conn->formatValue("time", "10:30:00") + ", " +
+                     conn->formatValue("bool", "Sí") + ", " + conn->formatValue("bytearray", QByteArray("\x00'\\", 3)) +
+                     ", " + conn->formatValue("stringlist", "") + ")"));
+    const XJRows rows = select("SELECT nombre, n, u, d, f, h, b, x, l FROM " + t);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], XJRow({"a'b\\c", -3LL, 7LL, 2.5, "2018-12-25", "10:30:00", true, QByteArray("\x00'\\", 3),
+                              QVariant()}));
+    EXPECT_EQ(rows[0][6].type(), QVariant::Bool);
+    EXPECT_EQ(rows[0][1].type(), QVariant::LongLong);
+    EXPECT_EQ(rows[0][3].type(), QVariant::Double);
+    EXPECT_FALSE(rows[0][8].isValid());
+}
+
+TEST_P(PgTest, QuotedTextsRoundTrip)
+{
+    const QString t = table("quotes");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " (k INT4, s TEXT)"));
+    const QStringList texts{"O'Brien", "''", "it''s", "back\\slash\\'", "\\'; DROP TABLE " + t + "; --", "ñandú €"};
+    for (int i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO %1 VALUES (%2, %3)").arg(t).arg(i).arg(conn->formatValue("string", texts[i]))));
+    QStringList back;
+    for (const XJRow& r : select("SELECT s FROM " + t + " ORDER BY k"))
+        back << r.value(0).toString();
+    EXPECT_EQ(back, texts);
+    auto st = conn->cursor();
+    ASSERT_TRUE(st->execute("SELECT count(*) FROM " + t + " WHERE s = $1", {"O'Brien"}));
+    EXPECT_EQ(st->fetchAll(), XJRows({{1LL}}));
+}
+
+TEST_P(PgTest, FetchProtocolDeclaresAndFetches)
+{
+    const QString t = table("fetch");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS n FROM generate_series(1, 30) g"));
+    XJSqlDriver* d = conn->driver();
+    auto one = conn->cursor();
+    auto two = conn->cursor();
+    StatementLog sent(d);
+    d->refreshQuery("cur_a_00000001", "n", t, "n <= 10 ORDER BY n", one.get(), conn->db());
+    d->refreshQuery("cur_b_00000001", "n", t, "n > 10 ORDER BY n", two.get(), conn->db());
+    d->refreshFetch(4, "cur_a_00000001", t, one.get(), "n", "n <= 10");
+    d->refreshFetch(1000, "cur_b_00000001", t, two.get(), "n", "n > 10");
+    EXPECT_EQ(sent.take(),
+              QStringList({"DECLARE cur_a_00000001 NO SCROLL CURSOR WITH HOLD FOR SELECT n FROM " + t +
+                               " WHERE n <= 10 ORDER BY n ",
+                           "DECLARE cur_b_00000001 NO SCROLL CURSOR WITH HOLD FOR SELECT n FROM " + t +
+                               " WHERE n > 10 ORDER BY n ",
+                           "FETCH 4 FROM cur_a_00000001", "FETCH 1000 FROM cur_b_00000001"}));
+    EXPECT_EQ(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001"), XJRows({{1LL}, {2LL}, {3LL}, {4LL}}));
+    EXPECT_TRUE(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001").isEmpty());
+    EXPECT_EQ(d->fetchAll(two.get(), t, "", "n", "cur_b_00000001").size(), 20);
+    d->refreshFetch(100, "cur_a_00000001", t, one.get(), "n", "");
+    EXPECT_EQ(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001").size(), 6);
+
+    // A new row set on the same statement cursor closes the one before it.
+    sent.take();
+    d->refreshQuery("cur_a_00000002", "n", t, "1 = 1", one.get(), conn->db());
+    EXPECT_EQ(sent.take(), QStringList({"CLOSE cur_a_00000001", "DECLARE cur_a_00000002 NO SCROLL CURSOR WITH HOLD "
+                                                                "FOR SELECT n FROM " + t + " WHERE 1 = 1 "}));
+    // The other model's cursor is untouched.
+    d->refreshFetch(5, "cur_b_00000001", t, two.get(), "n", "");
+    EXPECT_TRUE(d->fetchAll(two.get(), t, "", "n", "cur_b_00000001").isEmpty());
+    EXPECT_EQ(logs.count("refreshFetch"), 0);
+
+    d->refreshFetch(5, "cur_nope", t, two.get(), "n", "");
+    EXPECT_EQ(logs.count("PSQLDriver.refreshFetch\n "), 1);
+    EXPECT_TRUE(d->fetchAll(two.get(), t, "", "n", "cur_nope").isEmpty());
+}
+
+TEST_P(PgTest, RefreshQueryFailureMessage)
+{
+    auto c = conn->cursor();
+    conn->driver()->refreshQuery("cur_x_00000001", "n", "no_such_table", "1 = 1", c.get(), conn->db());
+    if (QString::fromUtf8(GetParam()) == kThreads)
+        EXPECT_EQ(logs.count("Error en consulta DECLARE cur_x_00000001"), 1);
+    else
+        EXPECT_EQ(logs.count("CursorTableModel.Refresh\n "), 1);
+}
+
+TEST_P(PgTest, TablesDBNameAndSiblings)
+{
+    const QString t = table("lst");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " (n INT4)"));
+    ASSERT_TRUE(exec("CREATE VIEW " + t + "_v AS SELECT * FROM " + t));
+    const QStringList all = conn->tables();
+    const int ti = all.indexOf(t), vi = all.indexOf(t + "_v"), si = all.indexOf("pg_class");
+    EXPECT_GE(ti, 0);
+    EXPECT_GT(vi, ti);
+    EXPECT_GT(si, vi);
+    EXPECT_EQ(conn->tables("Views").indexOf(t), -1);
+    EXPECT_GE(conn->tables("SystemTables").indexOf("pg_class"), 0);
+    EXPECT_EQ(conn->DBName(), suiteDb());
+
+    XJConnection* aux = conn->useConn("Aux");
+    ASSERT_TRUE(aux->isOpen());
+    EXPECT_EQ(aux->driverName(), conn->driverName());
+    FakeCursor a, b;
+    ASSERT_TRUE(conn->doTransaction(&a));
+    ASSERT_TRUE(aux->doTransaction(&b));  // its own session, its own transaction
+    EXPECT_EQ(aux->transactionLevel(), 1);
+    aux->doRollback(&b);
+    conn->doRollback(&a);
+    conn->removeConn("Aux");
+    EXPECT_FALSE(aux->isOpen());
+    logs.clear();
+    EXPECT_FALSE(aux->driver()->savePoint(1));
+    EXPECT_TRUE(logs.has(Level::Warning, "PSQLDriver::savePoint: Database not open"));
+    EXPECT_FALSE(aux->driver()->execute_query("SELECT 1"));
+    EXPECT_TRUE(logs.has(Level::Warning, "PSQLDriver::execute_query. DB is closed"));
+    EXPECT_FALSE(aux->driver()->commitTransaction());
+    EXPECT_TRUE(conn->isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDrivers, PgTest, ::testing::Values(kThreads, kTimer),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param == kThreads ? "Threads" : "Timer");
+                         });
+
+class PgThreadTest : public PgTest {};
+
+TEST_P(PgThreadTest, ThreadFetchWhileTheMainThreadQueries)
+{
+    const QString t = table("rows");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS id, 'fila ' || g AS txt FROM generate_series(1, 5000) g"));
+    XJSqlDriver* d = conn->driver();
+    ASSERT_TRUE(d->useThreads());
+    auto model = conn->cursor();
+    d->refreshQuery("cur_rows_00000001", "id, txt", t, "1 = 1 ORDER BY id", model.get(), conn->db());
+    d->refreshFetch(1000, "cur_rows_00000001", t, model.get(), "id, txt", "1 = 1");
+    XJRows all = d->fetchAll(model.get(), t, "1 = 1", "id, txt", "cur_rows_00000001");
+    int mainQueries = 0;
+    for (;;) {
+        std::atomic<bool> done{false};
+        std::thread fetch([&] {
+            d->refreshFetch(2000, "cur_rows_00000001", t, model.get(), "id, txt", "1 = 1");
+            done = true;
+        });
+        auto other = conn->cursor();
+        do {
+            ASSERT_TRUE(other->execute("SELECT count(*) FROM " + t)) << other->lastError().toStdString();
+            EXPECT_EQ(other->fetchAll(), XJRows({{5000LL}}));
+            ++mainQueries;
+        } while (!done);
+        fetch.join();
+        const XJRows more = d->fetchAll(model.get(), t, "1 = 1", "id, txt", "cur_rows_00000001");
+        if (more.isEmpty())
+            break;
+        all += more;
+    }
+    ASSERT_EQ(all.size(), 5000);
+    for (int i = 0; i < all.size(); ++i)
+        ASSERT_EQ(all[i], XJRow({i + 1LL, QStringLiteral("fila %1").arg(i + 1)}));
+    EXPECT_GE(mainQueries, 4);
+    EXPECT_EQ(logs.count("PSQLDriver"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadDriver, PgThreadTest, ::testing::Values(kThreads),
+                         [](const ::testing::TestParamInfo<const char*>&) { return std::string("Threads"); });
+
+// Connecting: the create-database question, refusals and failures.
+class PgConnectTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { CORVANE_REQUIRE_PG(server); }
+    PgServer server;
+    LogCapture logs;
+};
+
+TEST_P(PgConnectTest, MissingDatabaseAsksAndRefusalCreatesNothing)
+{
+    FakePrompt prompt;
+    prompt.answer = false;
+    const QString db = uniqueName("corvane_no");
+    XJConnection c(db, server.host, server.port, server.user, QString(), QString::fromUtf8(GetParam()));
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(prompt.asked, QStringList({"Corvane|La base de datos " + db + " no existe.\n¿Desea crearla?"}));
+    EXPECT_GE(prompt.splashHidden, 1);
+    EXPECT_TRUE(prompt.infos.isEmpty());
+    // Nothing was created: asking again gives the question again.
+    prompt.asked.clear();
+    XJConnection again(db, server.host, server.port, server.user, QString(), QString::fromUtf8(GetParam()));
+    EXPECT_FALSE(again.isOpen());
+    EXPECT_EQ(prompt.asked.size(), 1);
+}
+
+TEST_P(PgConnectTest, AcceptedQuestionCreatesTheDatabaseOnce)
+{
+    FakePrompt prompt;
+    const QString db = uniqueName("Corvane \"Q\"");  // quoted identifier, case and quote kept
+    XJConnection c(db, server.host, server.port, server.user, QString(), QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(c.isOpen()) << c.lastError().toStdString();
+    EXPECT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(c.DBName(), db);
+    auto st = c.cursor();
+    ASSERT_TRUE(st->execute("SELECT current_database()"));
+    EXPECT_EQ(st->fetchAll(), XJRows({{db}}));
+}
+
+TEST_P(PgConnectTest, UnknownRoleIsAConnectionErrorWithoutQuestion)
+{
+    FakePrompt prompt;
+    XJConnection c("postgres", server.host, server.port, "no_such_role", QString(), QString::fromUtf8(GetParam()));
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    ASSERT_EQ(prompt.infos.size(), 1);
+    EXPECT_TRUE(prompt.infos.first().startsWith("Corvane|Error de conexión\n"));
+    EXPECT_TRUE(prompt.infos.first().contains("no_such_role"));
+    EXPECT_FALSE(c.execute_query("SELECT 1"));
+    FakeCursor cur;
+    EXPECT_FALSE(c.doTransaction(&cur));
+}
+
+TEST_P(PgConnectTest, UnreachableServerIsAConnectionError)
+{
+    FakePrompt prompt;
+    XJConnection c("postgres", server.host, "1", server.user, QString(), QString::fromUtf8(GetParam()));
+    EXPECT_FALSE(c.isOpen());
+    ASSERT_EQ(prompt.infos.size(), 1);
+    EXPECT_TRUE(prompt.infos.first().startsWith("Corvane|Error de conexión\n"));
+    EXPECT_TRUE(c.lastError().startsWith("Error de conexión\n"));
+}
+
+TEST_P(PgConnectTest, ClientEncodingIsSet)
+{
+    FakePrompt prompt;
+    XJSqlDrivers r;
+    ASSERT_TRUE(r.loadDriver(r.aliasToName(QString::fromUtf8(GetParam()))));
+    StatementLog sent(r.driver());
+    ASSERT_TRUE(r.driver()->connect("postgres", server.host, server.port, server.user, QString()));
+    const QStringList statements = sent.take();
+    if (QString::fromUtf8(GetParam()) == kTimer)
+        EXPECT_EQ(statements, QStringList({"SET CLIENT_ENCODING TO 'UTF8'"}));
+    else
+        EXPECT_TRUE(statements.isEmpty());
+    auto st = r.driver()->newStatement();
+    ASSERT_TRUE(st->execute("SHOW client_encoding"));
+    EXPECT_EQ(st->fetchAll(), XJRows({{"UTF8"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDrivers, PgConnectTest, ::testing::Values(kThreads, kTimer),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param == kThreads ? "Threads" : "Timer");
+                         });

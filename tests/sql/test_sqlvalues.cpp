@@ -1,0 +1,224 @@
+// Literal forms of values per type and engine.
+#include "sql/drivers/hxqpsql.h"
+#include "sql/drivers/hxsqlite.h"
+
+#include "core/logging.h"
+
+#include <QDate>
+#include <QTime>
+#include <gtest/gtest.h>
+
+using namespace corvane;
+
+namespace {
+
+const QVariant None;
+
+struct Case {
+    const char* type;
+    QVariant value;
+    bool upper;
+    QString expected;  // null QString: no literal
+};
+
+void checkAll(const XJSqlDriver& d, const std::vector<Case>& cases, bool like)
+{
+    for (const Case& c : cases) {
+        const QString got = like ? d.formatValueLike(QString::fromLatin1(c.type), c.value, c.upper)
+                                 : d.formatValue(QString::fromLatin1(c.type), c.value, c.upper);
+        EXPECT_EQ(got, c.expected) << d.driverName().toStdString() << " " << c.type << " "
+                                   << pyrepr(c.value).toStdString() << " upper=" << c.upper;
+        EXPECT_EQ(got.isNull(), c.expected.isNull()) << c.type << " " << pyrepr(c.value).toStdString();
+    }
+}
+
+const QString NoLiteral;
+
+}  // namespace
+
+TEST(SqliteFormatValue, LiteralsPerType)
+{
+    HXSQLITE d;
+    checkAll(d,
+             {
+                 {"string", "Ana", false, "'Ana'"},
+                 {"string", "ana", true, "'ANA'"},
+                 {"string", "O'Brien", false, "'O''Brien'"},
+                 {"string", "it''s", false, "'it''''s'"},  // doubled once, whatever the text holds
+                 {"string", "QT_TRANSLATE_NOOP(\"MetaData\",\"Texto\")", false, "'Texto'"},
+                 {"string", "a\\b", false, "'a\\b'"},
+                 {"string", None, false, "Null"},
+                 {"string", "", false, "''"},
+                 {"stringlist", "a,b", false, "'a,b'"},
+                 {"stringlist", None, false, "Null"},
+                 {"pixmap", "x'y", false, "'x''y'"},
+                 {"int", 5, false, "5"},
+                 {"int", "42", true, "42"},
+                 {"int", " 7 ", false, "7"},
+                 {"int", 2.0, false, "2"},
+                 {"int", "1.5", false, NoLiteral},
+                 {"int", "5; DROP TABLE t", false, NoLiteral},
+                 {"int", "abc", false, NoLiteral},
+                 {"int", None, false, "0"},
+                 {"int", "", false, "0"},
+                 {"uint", "3", false, "3"},
+                 {"serial", None, false, "0"},
+                 {"double", "1.25", false, "1.25"},
+                 {"double", 3.5, false, "3.5"},
+                 {"double", "-2", false, "-2"},
+                 {"double", "nan", false, NoLiteral},
+                 {"double", "1,5", false, NoLiteral},
+                 {"double", None, false, "0"},
+                 {"bool", "true", false, "1"},
+                 {"bool", "True", false, "1"},
+                 {"bool", "false", false, "0"},
+                 {"bool", "Sí", false, "0"},
+                 {"bool", true, false, "1"},
+                 {"bool", false, false, "0"},
+                 {"bool", None, false, NoLiteral},
+                 {"bool", "", false, "0"},
+                 {"unlock", "t", false, "1"},
+                 {"unlock", None, false, NoLiteral},
+                 {"date", "25-12-2018", false, "'2018-12-25'"},
+                 {"date", "2018-12-25", false, "'2018-12-25'"},
+                 {"date", "25/12/2018", false, "'2018-12-25'"},
+                 {"date", "25122018", false, "'2018-12-25'"},
+                 {"date", "2018-12-25T10:00:00", false, "'2018-12-25'"},
+                 {"date", QDate(2018, 12, 25), false, "'2018-12-25'"},
+                 {"date", None, false, "Null"},
+                 {"date", "", false, "''"},
+                 {"time", "10:30:00", false, "'10:30:00'"},
+                 {"time", QTime(10, 30), false, "'10:30:00'"},
+                 {"time", None, false, "Null"},
+                 {"time", "", false, "Null"},
+                 {"bytearray", QByteArray("\x01'", 2), false, "X'0127'"},
+             },
+             false);
+}
+
+TEST(PgFormatValue, LiteralsPerType)
+{
+    for (auto* d : std::initializer_list<XJSqlDriver*>{new HXQPSQL, new HXQPSQL2}) {
+        std::unique_ptr<XJSqlDriver> owner(d);
+        checkAll(*d,
+                 {
+                     {"string", "Ana", false, "'Ana'"},
+                     {"string", "ana", true, "'ANA'"},
+                     {"string", "O'Brien", false, "'O''Brien'"},
+                     {"string", "it''s", false, "'it''''s'"},
+                     {"string", "C:\\dir\\", false, "'C:\\dir\\'"},
+                     {"string", None, false, "Null"},
+                     {"string", "", false, "Null"},
+                     {"stringlist", "", false, "Null"},
+                     {"stringlist", "a;b", false, "'a;b'"},
+                     {"pixmap", "", false, "''"},
+                     {"int", "42", false, "42"},
+                     {"int", "x", false, NoLiteral},
+                     {"int", "1 OR 1=1", false, NoLiteral},
+                     {"int", "", false, "Null"},
+                     {"int", None, false, "Null"},
+                     {"uint", 7u, false, "7"},
+                     {"serial", 9, false, "9"},
+                     {"double", "0.1", false, "0.1"},
+                     {"double", "inf", false, NoLiteral},
+                     {"bool", "sí", false, "true"},
+                     {"bool", " Yes ", false, "true"},
+                     {"bool", "no", false, "false"},
+                     {"bool", "None", false, "false"},
+                     {"bool", "off", false, "false"},
+                     {"bool", true, false, "true"},
+                     {"bool", "", false, NoLiteral},
+                     {"bool", "maybe", false, NoLiteral},
+                     {"bool", None, false, "Null"},
+                     {"unlock", "1", false, "true"},
+                     {"date", "25-12-2018", false, "'2018-12-25'"},
+                     {"date", "2018-12-25", false, "'2018-12-25'"},
+                     {"date", "", false, "Null"},
+                     {"date", None, false, "Null"},
+                     {"time", "08:15:00", false, "'08:15:00'"},
+                     {"time", "", false, "Null"},
+                     {"bytearray", QByteArray("\x01'", 2), false, "'\\x0127'"},
+                 },
+                 false);
+    }
+}
+
+TEST(SqliteFormatValueLike, SuffixPerType)
+{
+    HXSQLITE d;
+    checkAll(d,
+             {
+                 {"bool", "Sí", false, "=1"},
+                 {"bool", "si", false, "=1"},
+                 {"bool", "No", false, "=0"},
+                 {"string", "ab", false, "LIKE 'ab%%'"},
+                 {"string", "ab", true, "LIKE 'AB%%'"},
+                 {"string", "o'b", false, "LIKE 'o''b%%'"},
+                 {"int", 12, false, "LIKE '12%%'"},
+                 {"date", "25-12-2018", false, "LIKE '%%2018-12-25'"},
+                 {"time", "10:30", false, "LIKE '10:30%%'"},
+                 {"string", None, false, "IS NULL"},
+             },
+             true);
+}
+
+TEST(PgFormatValueLike, SuffixPerType)
+{
+    HXQPSQL2 d;
+    checkAll(d,
+             {
+                 {"bool", "Sí", false, "='t'"},
+                 {"bool", "No", false, "='f'"},
+                 {"string", "ab", true, "::text LIKE 'AB%%'"},
+                 {"string", "o'b", false, "::text LIKE 'o''b%%'"},
+                 {"date", "2018-12-25", false, "::text LIKE '%%2018-12-25'"},
+                 {"time", QTime(9, 5, 1), false, "::text LIKE '09:05:01%%'"},
+                 {"date", None, false, "IS NULL"},
+             },
+             true);
+}
+
+TEST(NormalizeValue, DoublesQuotesAndKeepsNone)
+{
+    HXSQLITE s;
+    HXQPSQL p;
+    for (const XJSqlDriver* d : {static_cast<const XJSqlDriver*>(&s), static_cast<const XJSqlDriver*>(&p)}) {
+        EXPECT_EQ(d->normalizeValue(QStringLiteral("it's")), QStringLiteral("it''s"));
+        EXPECT_EQ(d->normalizeValue(QStringLiteral("''")), QStringLiteral("''''"));
+        EXPECT_TRUE(d->normalizeValue(QString()).isNull());
+        EXPECT_EQ(d->normalizeValue(QStringLiteral("")), QStringLiteral(""));
+    }
+}
+
+TEST(QueryUpdate, ReturningOnPostgreSQLOnly)
+{
+    EXPECT_EQ(HXSQLITE().queryUpdate("t", "a = 1", "id = 2"), QStringLiteral("UPDATE t SET a = 1 WHERE id = 2"));
+    EXPECT_EQ(HXQPSQL().queryUpdate("t", "a = 1", "id = 2"),
+              QStringLiteral("UPDATE t SET a = 1 WHERE id = 2 RETURNING *"));
+}
+
+TEST(SetType, CastSuffixes)
+{
+    EXPECT_EQ(HXQPSQL().setType("varchar", 10), QStringLiteral("::varchar(10)"));
+    EXPECT_EQ(HXQPSQL().setType("int4"), QStringLiteral("::int4"));
+    EXPECT_EQ(HXSQLITE().setType("varchar", 10), QStringLiteral(" VARCHAR"));
+}
+
+TEST(DriverFlags, FixedAnswers)
+{
+    HXSQLITE s;
+    HXQPSQL2 p2;
+    HXQPSQL p;
+    EXPECT_EQ(s.driverName(), QStringLiteral("HXsqlite"));
+    EXPECT_EQ(p2.alias(), QStringLiteral("PostgreSQL (PG8000)"));
+    EXPECT_EQ(p.alias(), QStringLiteral("PostgreSQL (PSYCOPG2)"));
+    EXPECT_EQ(s.version(), QStringLiteral("0.6"));
+    EXPECT_EQ(p.version(), QStringLiteral("0.5"));
+    EXPECT_TRUE(s.useTimer() && !s.useThreads());
+    EXPECT_TRUE(p2.useTimer() && !p2.useThreads());
+    EXPECT_TRUE(p.useThreads() && !p.useTimer());
+    EXPECT_TRUE(p2.selfContained() && !p.selfContained() && !s.selfContained());
+    EXPECT_TRUE(s.desktopFile() && !p.desktopFile());
+    EXPECT_TRUE(!s.cascadeSupport() && p.cascadeSupport());
+    EXPECT_FALSE(s.isOpen());
+}
