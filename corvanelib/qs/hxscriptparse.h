@@ -77,6 +77,6 @@ struct SimpleTree {
 
 // alias_mode 0: no renaming (the converter); 1: member/variable/funccall/instruction/
 // vardeclaration aliases and nodes without data spliced (the developer output).
-SimpleTree calctree(std::shared_ptr<const ParseTree> tree, int aliasMode = 0);
+SimpleTree calctree(std::shared_ptr<const ParseTree> tree, int aliasMode);
 
 }  // namespace corvane::qs

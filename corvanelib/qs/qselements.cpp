@@ -155,12 +155,13 @@ QString argName(int argn)
     return argn >= 0 && argn < names.size() ? names[argn] : QStringLiteral("arg%1").arg(argn, 2, 10, QChar('0'));
 }
 
-}  // namespace
-
-int TagObject::symbol(const char* name)
+int emptySymbol()
 {
-    return Grammar::instance().symbol(QString::fromLatin1(name));
+    static const int s = Grammar::instance().symbol(QStringLiteral("empty"));
+    return s;
 }
+
+}  // namespace
 
 bool TagObject::adopts(int) const { return false; }
 bool TagObject::takeChild(TagObject&) { return false; }
@@ -174,8 +175,7 @@ void TagObject::setName(const QString& name)
 
 void TagObject::addSubelem(int, std::unique_ptr<TagObject> child)
 {
-    static const int emptySym = symbol("empty");
-    if (child->astname == emptySym) return;
+    if (child->astname == emptySymbol()) return;
     if (adopts(child->astname)) {
         xml->adoptChildren(child->xml);
         return;
@@ -218,12 +218,6 @@ public:
 private:
     std::vector<bool> member_;
 };
-
-int emptySymbol()
-{
-    static const int s = Grammar::instance().symbol(QStringLiteral("empty"));
-    return s;
-}
 
 // Kinds of class.
 class ListObject : public TagObject {  // no attribute for tokens without value
@@ -585,6 +579,21 @@ const std::vector<Factory>& factories()
     return table;
 }
 
+// Nonterminals that no class of the table lists.
+const std::vector<bool>& catchAll()
+{
+    static const std::vector<bool> flags = [] {
+        const Grammar& g = Grammar::instance();
+        std::vector<bool> v(size_t(g.symbolCount()), false);
+        const std::vector<Factory>& f = factories();
+        XmlDocument scratch;
+        for (int s = TerminalCount; s < g.symbolCount(); ++s)
+            v[size_t(s)] = dynamic_cast<Unknown*>(f[size_t(s)](scratch, s).get()) != nullptr;
+        return v;
+    }();
+    return flags;
+}
+
 // Deeper trees than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 3000;
 
@@ -598,8 +607,15 @@ public:
             tooDeep_ = true;
             return nullptr;
         }
-        std::unique_ptr<TagObject> obj = factories()[size_t(kind)](doc_, kind);
         const SimpleTree::Node& node = tree_.node(nodeIndex);
+        // A catch-all node holding nothing but one node stands for that node, unless the
+        // child is dropped (then the catch-all stays, empty): skip making it at all.
+        if (node.count == 1 && tree_.item(node, 0).node >= 0 && catchAll()[size_t(kind)]) {
+            const SimpleTree::Item& only = tree_.item(node, 0);
+            std::unique_ptr<TagObject> child = build(only.node, only.name, depth + 1);
+            if (!child || child->astname != emptySymbol()) return child;
+        }
+        std::unique_ptr<TagObject> obj = factories()[size_t(kind)](doc_, kind);
         for (int k = 0; k < node.count; ++k) {
             const SimpleTree::Item& it = tree_.item(node, k);
             if (it.node >= 0) {

@@ -70,7 +70,6 @@ protected:
     virtual bool adopts(int childAstname) const;
     virtual bool takeChild(TagObject& child);  // consumed without being appended
     void setName(const QString& name);
-    static int symbol(const char* name);
 };
 
 struct PostParseResult {

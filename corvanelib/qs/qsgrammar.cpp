@@ -1,7 +1,6 @@
 #include "qs/qsgrammar.h"
 
 #include <QHash>
-#include <cstring>
 #include <stdexcept>
 
 namespace corvane::qs {
@@ -136,15 +135,13 @@ const char* tokenName(int type)
 int reservedWord(const QChar* text, int len)
 {
     if (len < 2 || len > 8) return -1;
-    char buf[9];
-    for (int i = 0; i < len; ++i) {
-        ushort u = text[i].unicode();
-        if (u < 'a' || u > 'z') return -1;
-        buf[i] = char(u);
+    for (int i = 0; i <= TYPEOF; ++i) {
+        const char* w = kReserved[i];
+        if (w[0] != text[0].unicode()) continue;
+        int k = 1;
+        while (k < len && w[k] && ushort(w[k]) == text[k].unicode()) ++k;
+        if (k == len && !w[k]) return i;
     }
-    buf[len] = 0;
-    for (int i = 0; i <= TYPEOF; ++i)
-        if (std::strcmp(buf, kReserved[i]) == 0) return i;
     return -1;
 }
 

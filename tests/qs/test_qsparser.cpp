@@ -172,6 +172,24 @@ TEST(ParseErrors, EveryErrorIsCountedEvenCloseTogether)
     EXPECT_EQ(r.messages[2], QStringLiteral("function f() {\n  a() );\n  b() );"));
 }
 
+QString flatKinds(const QString& text)
+{
+    ParseResult r = parse(text);
+    if (!r.tree) return QStringLiteral("<none>");
+    SimpleTree t = calctree(r.tree, 0);
+    QStringList parts;
+    for (const SimpleTree::Item& it : t.items) parts << t.name(it.name) + (it.token >= 0 ? ':' + t.text(it) : QString());
+    return parts.join(' ');
+}
+
+TEST(ParseErrors, OffendingTokenIsDroppedInPlace)
+{
+    // The tree is the one of the text without the dropped tokens.
+    EXPECT_EQ(flatKinds(QStringLiteral("a() );\nb = 1 ];")), flatKinds(QStringLiteral("a() ;\nb = 1;")));
+    EXPECT_EQ(flatKinds(QStringLiteral("if (x)) { y(); }")), flatKinds(QStringLiteral("if (x) { y(); }")));
+    EXPECT_EQ(parse(QStringLiteral("a() );\nb = 1 ];")).errorCount, 2);
+}
+
 TEST(ParseErrors, ContextReachesBackForShortLines)
 {
     ParseResult r = parse(QStringLiteral("aaaaaaaaaaaaaaaaaaaa = 1;\nbbbbbbbbbbbbbbbbbbbb = 2;\nx\n\t)"));
@@ -203,6 +221,27 @@ TEST(ParseErrors, IllegalCharacterDoesNotFailTheParse)
     ParseResult r = parse(QStringLiteral("a(`);"));
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.messages, QStringList{QStringLiteral("Illegal character '`'")});
+}
+
+TEST(ParseErrors, TokenSoupAlwaysEnds)
+{
+    // Fixed pseudo-random mixes of fragments: the parse ends, every file on its own terms.
+    const char* const pieces[] = {"{", "}", "(", ")", "[", "]", ";", ",", "=", "+", "?", ":", "a", "1",
+                                  "\"s\"", "if", "else", "function", "var", "class", "case", "/", "*/", "."};
+    quint32 seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        for (int i = 0; i < 60; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QString::fromLatin1(pieces[(seed >> 16) % (sizeof(pieces) / sizeof(pieces[0]))]) + ' ';
+        }
+        ParseResult r = parse(text);
+        if (r.tree) {
+            SimpleTree t = calctree(r.tree, 0);
+            EXPECT_GE(t.root, 0);
+        }
+        EXPECT_EQ(r.ok(), r.tree && r.errorCount == 0);
+    }
 }
 
 // ------------------------------------------------------------------------ calctree

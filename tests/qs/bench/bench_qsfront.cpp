@@ -3,6 +3,7 @@
 // per-MB figures staying level as the size doubles shows the work is linear in the input.
 #include "qs/hxscriptparse.h"
 #include "qs/qselements.h"
+#include "qs/qsparsetables.h"
 
 #include <QElapsedTimer>
 #include <cstdio>
@@ -50,6 +51,10 @@ double mbps(qint64 bytes, qint64 ns) { return ns > 0 ? (double(bytes) / 1e6) / (
 
 int main()
 {
+    QElapsedTimer once;
+    once.start();
+    ParseTables::instance();
+    std::printf("tables built in %.1f ms (once per process)\n", double(once.nsecsElapsed()) / 1e6);
     for (int scale : {1, 2, 4}) {
         QString text;
         for (int n = 0; text.size() < scale * 2 * 1024 * 1024; ++n) text += unit(n);
