@@ -1054,6 +1054,46 @@ QStringList ModuleGenerator::chain(GenElement* e, const std::vector<GenElement*>
             p.frags.append(QStringLiteral(")"));
         }
     }
+    auto isNumber = [](const GenElement* el) {
+        const QString sign = el->attr(QStringLiteral("type"));
+        if (el->tag == QLatin1String("OpUnary") && el->children.size() == 1 &&
+            (sign == QLatin1String("MINUS") || sign == QLatin1String("PLUS")))
+            el = el->children.front();
+        return el->tag == QLatin1String("Constant") && el->attr(QStringLiteral("type")) == QLatin1String("Number");
+    };
+    // The operands before the first string constant of a concatenation, parts [from, to).
+    // Python's + keeps them only when they are all numbers; otherwise each + is the
+    // script language's own: qsa_plus(a, b) is ustr(a) + ustr(b) when a or b is a text,
+    // else a + b.
+    auto leadingSum = [&](size_t from, size_t to) {
+        QStringList plain;
+        bool plus = false, numeric = true;
+        for (size_t k = from; k < to; ++k) {
+            plain << parts[k].frags;
+            if (parts[k].op && parts[k].type == QLatin1String("PLUS")) plus = true;
+            if (!parts[k].op && !isNumber(parts[k].el)) numeric = false;
+        }
+        if (!plus || numeric) return plain;
+        // left to right over the terms of + and -; * / % bind inside a term
+        QString sum, term, pending;
+        auto take = [&] {
+            if (pending.isEmpty()) sum = term;
+            else if (pending == QLatin1String("PLUS")) sum = QStringLiteral("qsa_plus(%1, %2)").arg(sum, term);
+            else sum = QStringLiteral("%1 - %2").arg(sum, term);
+            term.clear();
+        };
+        for (size_t k = from; k < to; ++k) {
+            if (parts[k].op && (parts[k].type == QLatin1String("PLUS") || parts[k].type == QLatin1String("MINUS"))) {
+                take();
+                pending = parts[k].type;
+            } else {
+                if (!term.isEmpty()) term += QLatin1Char(' ');
+                term += parts[k].frags.join(QLatin1Char(' '));
+            }
+        }
+        take();
+        return QStringList{sum};
+    };
     QStringList result;
     size_t start = 0;
     while (start < parts.size()) {
@@ -1071,7 +1111,9 @@ QStringList ModuleGenerator::chain(GenElement* e, const std::vector<GenElement*>
         }
         if (hasPlus && firstString < stop) {
             result << QStringLiteral("ustr(");
-            for (size_t k = start; k < stop; ++k) {
+            const size_t lead = firstString > start ? firstString - 1 : start;  // end of the operands before it
+            if (lead > start) result << leadingSum(start, lead);
+            for (size_t k = lead; k < stop; ++k) {
                 if (k + 1 == firstString) {
                     result << QStringLiteral(",");
                 } else if (k >= firstString && parts[k].op && parts[k].type == QLatin1String("PLUS")) {

@@ -143,7 +143,7 @@ class FormInternalObj(FormDBWidget):
     
     #/** @class_definition strMode */
     def strMode(self, n=None):
-        return ustr( n + 1 , u"x" )
+        return ustr( qsa_plus(n, 1) , u"x" )
     
     #/** @class_definition strMode2 */
     def strMode2(self, n=None):

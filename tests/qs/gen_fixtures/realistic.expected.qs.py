@@ -62,7 +62,7 @@ class FormInternalObj(FormDBWidget):
                 break
             if lista[i] == None:
                 continue 
-            nombre = ustr( nombre + parseString(lista[i]) , u"\n" )
+            nombre = ustr( qsa_plus(nombre, parseString(lista[i])) , u"\n" )
         
         s01_when = total
         s01_do_work, s01_work_done = False, False

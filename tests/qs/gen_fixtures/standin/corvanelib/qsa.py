@@ -11,6 +11,13 @@ def ustr(*args):
     return "".join(out)
 
 
+def qsa_plus(a, b):
+    # the script language's +: a text on either side concatenates, else numbers add
+    if isinstance(a, str) or isinstance(b, str):
+        return ustr(a) + ustr(b)
+    return a + b
+
+
 def parseString(obj):
     try:
         return obj.toString()
