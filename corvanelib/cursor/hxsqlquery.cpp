@@ -159,7 +159,8 @@ HXManager* HXSqlQuery::manager() const { return db_ ? qobject_cast<HXManager*>(d
 
 void HXSqlQuery::setSelect(const QString& select, const QString& sep) {
     select_ = select;
-    if (!select.contains(sep)) {
+    // An empty separator splits nothing (every position would match it).
+    if (sep.isEmpty() || !select.contains(sep)) {
         if (select.trimmed() != QLatin1String("*")) {
             fieldList_ = QStringList{select.trimmed()};
             return;

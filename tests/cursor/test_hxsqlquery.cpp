@@ -235,6 +235,13 @@ TEST_F(QueryTest, StatementTextRules) {
     EXPECT_EQ(g.sql(), "SELECT codcliente,fecha FROM pedidos ORDER BY fecha DESC");
 }
 
+TEST_F(QueryTest, EmptySeparatorKeepsTheSelectWhole) {
+    HXSqlQuery q(db());
+    q.setSelect("codcliente,nombre", "");
+    EXPECT_EQ(q.fieldList(), QStringList{"codcliente,nombre"});
+    EXPECT_EQ(q.select(), "codcliente,nombre");
+}
+
 TEST_F(QueryTest, ParametersAreQuotedOncePerPass) {
     HXSqlQuery q(db());
     q.setSelect("nombre");
