@@ -69,14 +69,23 @@ QStringList splitSelect(const QString& text, const QString& sep) {
     return out;
 }
 
-// Whether a ";" stands outside every text literal.
+// Whether a ";" stands outside every text literal and comment.
 bool holdsSecondStatement(const QString& sql) {
     QChar quote;
-    for (QChar c : sql) {
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
         if (!quote.isNull()) {
             if (c == quote) quote = QChar();
         } else if (c == '\'' || c == '"') {
             quote = c;
+        } else if (c == '-' && sql.midRef(i, 2) == QLatin1String("--")) {
+            const int end = sql.indexOf('\n', i);
+            if (end < 0) return false;
+            i = end;
+        } else if (c == '/' && sql.midRef(i, 2) == QLatin1String("/*")) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0) return false;
+            i = end + 1;
         } else if (c == ';') {
             return true;
         }

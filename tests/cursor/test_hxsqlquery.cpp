@@ -242,6 +242,27 @@ TEST_F(QueryTest, EmptySeparatorKeepsTheSelectWhole) {
     EXPECT_EQ(q.select(), "codcliente,nombre");
 }
 
+TEST_F(QueryTest, CommentsDoNotHideOrFakeASecondStatement) {
+    HXSqlQuery q(db());
+    const char* hidden[] = {
+        "SELECT 1 FROM clientes -- it's\n; DELETE FROM clientes",
+        "SELECT 1 FROM clientes /* it's */; DELETE FROM clientes /* ' */",
+    };
+    for (const char* sql : hidden) EXPECT_FALSE(q.exec_(sql)) << sql;
+    HXSqlQuery c(db());
+    ASSERT_TRUE(c.exec_("SELECT count(*) FROM clientes"));
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.value(0).toLongLong(), 3);
+
+    // a quote inside a comment opens no text literal
+    ASSERT_TRUE(q.exec_("SELECT nombre FROM clientes -- don't\nWHERE nombre = 'Luis; O''Hara'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Luis; O'Hara");
+    ASSERT_TRUE(q.exec_("SELECT nombre /* it's; */ FROM clientes WHERE codcliente = '000001'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Ana");
+}
+
 TEST_F(QueryTest, ParametersAreQuotedOncePerPass) {
     HXSqlQuery q(db());
     q.setSelect("nombre");
