@@ -393,6 +393,17 @@ protected:
     }
 };
 
+// This test program has no widget application: no dialog can be made.
+TEST(UtilProgressWithoutDisplay, NothingIsShownAndNothingBreaks) {
+    HXUtil u;
+    EXPECT_EQ(u.createProgressDialog("A", 3), nullptr);
+    u.setProgress(1);
+    u.setLabelText("x");
+    u.setTotalSteps(5);
+    u.destroyProgressDialog();
+    EXPECT_EQ(HXUtil::progressDialogCount(), 0);
+}
+
 TEST_F(UtilSqlTest, SelectShortcuts) {
     HXUtil u;
     EXPECT_EQ(u.sqlSelect("clientes", "nombre", "codcliente = '000001'"), QVariant("Ana"));
