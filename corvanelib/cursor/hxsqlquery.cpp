@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "core/decorators.h"
 #include "core/logging.h"
 #include "core/xmltree.h"
 #include "metadata/hxmanager.h"
@@ -91,10 +92,6 @@ bool holdsSecondStatement(const QString& sql) {
         }
     }
     return false;
-}
-
-void notYet(const char* op, const QString& args) {
-    log().warning("Not yet impl.: %s(%s) -> %s", op, args, "None");
 }
 
 }  // namespace
@@ -449,12 +446,13 @@ QMap<QString, HXFieldMetaDataPtr> HXSqlQuery::fieldMetaDataList() {
 }
 
 QVariant HXSqlQuery::at() {
-    notYet("at", pyrepr(QStringLiteral("HXSqlQuery")));
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("at"), {markerRepr(this)}, QStringLiteral("None"));
     return QVariant();
 }
 
 QVariant HXSqlQuery::seek(int pos) {
-    notYet("seek", QString::number(pos));
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("seek"), {markerRepr(this), markerRepr(pos)},
+                 QStringLiteral("None"));
     return QVariant();
 }
 

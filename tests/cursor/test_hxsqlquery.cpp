@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include "core/decorators.h"
 #include "core/logging.h"
 #include "cursor/hxsqlquery.h"
 #include "cursor/hxutil.h"
@@ -261,6 +262,25 @@ TEST_F(QueryTest, CommentsDoNotHideOrFakeASecondStatement) {
     ASSERT_TRUE(q.exec_("SELECT nombre /* it's; */ FROM clientes WHERE codcliente = '000001'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "Ana");
+}
+
+TEST_F(QueryTest, UnbuiltOperationsLogTheirMarkerOnce) {
+    resetMarkerThrottle();
+    QStringList lines;
+    int id = addLogSink([&](const LogRecord& r) {
+        if (r.level >= Level::Warning) lines << r.name + "|" + r.message;
+    });
+    HXSqlQuery q(db());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(q.at().isValid());
+        EXPECT_FALSE(q.seek(3).isValid());
+    }
+    removeLogSink(id);
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("corvanelib.decorators|Not yet impl.: at(")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(") -> None")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("corvanelib.decorators|Not yet impl.: seek(")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(", 3) -> None")) << lines[1].toStdString();
 }
 
 TEST_F(QueryTest, ParametersAreQuotedOncePerPass) {
