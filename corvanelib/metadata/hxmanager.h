@@ -1,0 +1,104 @@
+// The per-connection metadata manager: reads table definitions into the metadata
+// classes, caches them (access rules applied on every read), creates missing tables
+// and the system tables, and writes SQL conditions for fields and values.
+#pragma once
+
+#include "metadata/hxmetadatahooks.h"
+#include "metadata/hxmtdreader.h"
+#include "metadata/hxtablemetadata.h"
+#include "sql/xjconnection.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+class QDomElement;
+
+namespace corvane {
+
+class HXManager : public QObject, private HXMtdReaderContext {
+    Q_OBJECT
+public:
+    // Starts the 100 ms single-shot timer that runs init().
+    explicit HXManager(XJConnection* db, QObject* parent = nullptr);
+    ~HXManager() override;
+
+    // Makes XJConnection::manager() create an HXManager (done once at start-up).
+    static void registerFactory();
+    // Where the project's access rules and the module files come from.
+    static void setAccessRulesProvider(HXAccessRulesProvider provider);
+    static void setModuleFilesProvider(HXModuleFilesProvider provider);
+    // Folder of the shipped system table definitions (":/share/corvane/tables").
+    static void setSystemTablesDir(const QString& dir);
+    static QString systemTablesDir();
+
+    XJConnection* db() const { return db_; }
+
+    // Definitions. By name: cached, access rules applied again on every hit; none when
+    // the name is empty or the file is missing, unreadable or rejected.
+    HXTableMetaDataPtr metadata(const QString& name, bool quick = false) override;
+    // From a TMD element: a new definition, not cached.
+    HXTableMetaDataPtr metadata(const QDomElement& root, bool quick = false);
+    HXFieldMetaDataPtr metadataField(const QDomElement& e, bool visible = true, bool editable = true);
+    HXRelationMetaDataPtr metadataRelation(const QDomElement& e);
+    static bool isSystemTable(const QString& name);
+    bool metadataDev(const QString& name, bool flag = false);  // a stub marked "Not yet impl."
+
+    // Life cycle.
+    void init();
+    int initCount() const { return initCount_; }
+    void finish();
+
+    // Tables. createTable answers the definition, or none for failure.
+    bool existsTable(const QString& name, bool cache = true);
+    HXTableMetaDataPtr createTable(const QString& name);
+    HXTableMetaDataPtr createTable(const HXTableMetaDataPtr& md);
+    HXTableMetaDataPtr createSystemTable(const QString& name);
+    void loadTables();
+    bool checkMetaData(const HXTableMetaData* a, const HXTableMetaData* b) const { return a && a == b; }
+    bool alterTable(const QString& oldText = QString(), const QString& newText = QString(),
+                    const QString& key = QString());
+
+    const QStringList& listTables() const { return listTables_; }
+    const QHash<QString, QString>& dictKeyMetaData() const { return dictKeyMetaData_; }
+    const QStringList& metadataCachedFails() const { return metadataCachedFails_; }
+
+    // Literals and conditions. A null text stands for none.
+    QString formatValue(const QString& type, const QVariant& value, bool upper = false) const;
+    QString formatValue(const HXFieldMetaDataPtr& field, const QVariant& value, bool upper = false) const;
+    QString formatValueLike(const QString& type, const QVariant& value, bool upper = false) const;
+    QString formatValueLike(const HXFieldMetaDataPtr& field, const QVariant& value, bool upper = false) const;
+    QString formatAssignValue(const HXFieldMetaDataPtr& field, const QVariant& value, bool upper);
+    QString formatAssignValue(const HXFieldMetaDataPtr& field, const QVariant& value);
+    QString formatAssignValue(const QString& fieldName, const HXFieldMetaDataPtr& field, const QVariant& value,
+                              bool upper);
+    QString formatAssignValue(const QString& fieldName, const QString& type, const QVariant& value,
+                              bool upper = false);
+    QString formatAssignValueLike(const HXFieldMetaDataPtr& field, const QVariant& value, bool upper);
+    QString formatAssignValueLike(const QString& fieldName, const HXFieldMetaDataPtr& field, const QVariant& value,
+                                  bool upper);
+    QString formatAssignValueLike(const QString& fieldName, const QString& type, const QVariant& value,
+                                  bool upper);
+
+    // The select entries of a query definition; nothing when it cannot be read.
+    std::optional<QStringList> queryFieldList(const QString& queryName) override;
+
+private:
+    HXAccessRules* accessRules() override;
+    HXModuleFiles* moduleFiles() const;
+    // The name a condition uses for a field: "table.field" for a key or a query's field.
+    QString resolveFieldName(const HXFieldMetaDataPtr& field);
+    void applyRules(HXTableMetaData* md);
+
+    QPointer<XJConnection> db_;
+    QStringList listTables_;
+    QHash<QString, QString> dictKeyMetaData_;
+    QHash<QString, HXTableMetaDataPtr> cacheMetaData_;
+    QHash<QString, HXTableMetaDataPtr> cacheMetaDataSys_;
+    int initCount_ = 0;
+    QStringList metadataCachedFails_;
+};
+
+}  // namespace corvane
