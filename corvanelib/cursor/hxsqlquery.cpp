@@ -100,7 +100,30 @@ XJConnection* HXSqlQuery::connectionFor(const QString& connName) {
 }
 
 HXSqlQuery::HXSqlQuery(const QString& name, const QString& connName, QObject* parent)
-    : QObject(parent), name_(name), db_(connectionFor(connName)) {}
+    : QObject(parent), name_(name), db_(connectionFor(connName)) {
+    if (name.isEmpty()) return;
+    // The definition of that name, read by the main connection's manager, supplies every part.
+    XJConnection* mainDb = connectionFor(QString());
+    auto* mgr = mainDb ? qobject_cast<HXManager*>(mainDb->manager()) : nullptr;
+    std::unique_ptr<QObject> def(mgr ? mgr->query(name) : nullptr);
+    if (auto* q = qobject_cast<HXSqlQuery*>(def.get())) {
+        db_ = q->db_;
+        select_ = q->select_;
+        fieldList_ = q->fieldList_;
+        fromText_ = q->fromText_;
+        where_ = q->where_;
+        orderBy_ = q->orderBy_;
+        groupDict_ = q->groupDict_;
+        tablesList_ = q->tablesList_;
+        invalidTablesList_ = q->invalidTablesList_;
+    }
+}
+
+void HXSqlQuery::registerManagerQueries() {
+    HXManager::setQueryFactory([](XJConnection* db, const QString& text, QObject* parent) -> QObject* {
+        return fromDefinition(db, text, parent);
+    });
+}
 
 HXSqlQuery::HXSqlQuery(XJConnection* db, QObject* parent) : QObject(parent), db_(db) {}
 

@@ -54,6 +54,8 @@ public:
     // A query on db filled from the text of a query definition (".qry"); null when
     // the text does not parse or lacks select, from or tables.
     static HXSqlQuery* fromDefinition(XJConnection* db, const QString& text, QObject* parent = nullptr);
+    // Makes HXManager::query build its queries with fromDefinition (once at start-up).
+    static void registerManagerQueries();
     ~HXSqlQuery() override;
 
     void setName(const QString& n) { name_ = n; }

@@ -176,6 +176,47 @@ void HXManager::finish() {
     dictKeyMetaData_.clear();
     listTables_.clear();
     cacheMetaData_.clear();
+    cacheAction_.clear();
+}
+
+namespace {
+HXManager::QueryFactory& queryFactory() {
+    static HXManager::QueryFactory f;
+    return f;
+}
+}  // namespace
+
+void HXManager::setQueryFactory(QueryFactory factory) { queryFactory() = std::move(factory); }
+
+QObject* HXManager::query(const QString& name, QObject* parent) {
+    HXModuleFiles* files = moduleFiles();
+    if (!files || !queryFactory()) return nullptr;
+    std::optional<QString> text = files->contentCached(name + QStringLiteral(".qry"));
+    if (!text) return nullptr;
+    return queryFactory()(db_, *text, parent);
+}
+
+HXActionPtr HXManager::action(const QString& name) {
+    if (name.isEmpty()) return nullptr;
+    auto it = cacheAction_.constFind(name);
+    if (it != cacheAction_.cend()) return *it;
+    HXModuleFiles* files = moduleFiles();
+    QStringList modules = files ? files->listAllIdModules() : QStringList();
+    HXActionPtr a = readActionDefinition(name, modules, [files](const QString& file) -> std::optional<QString> {
+        return files ? files->contentCached(file) : std::nullopt;
+    });
+    cacheAction_.insert(name, a);
+    return a;
+}
+
+bool HXManager::queryParameter(const QDomElement&) {
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("queryParameter"), {markerRepr(this)}, QStringLiteral("True"));
+    return true;
+}
+
+bool HXManager::queryGroup(const QDomElement&) {
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("queryGroup"), {markerRepr(this)}, QStringLiteral("True"));
+    return true;
 }
 
 bool HXManager::existsTable(const QString& name, bool) {

@@ -3,6 +3,7 @@
 // and the system tables, and writes SQL conditions for fields and values.
 #pragma once
 
+#include "metadata/hxaction.h"
 #include "metadata/hxmetadatahooks.h"
 #include "metadata/hxmtdreader.h"
 #include "metadata/hxtablemetadata.h"
@@ -82,6 +83,19 @@ public:
     QString formatAssignValueLike(const QString& fieldName, const QString& type, const QVariant& value,
                                   bool upper);
 
+    // Query definitions (".qry") become free queries through the factory the query
+    // layer installs: the definition's text in, a query on this connection out.
+    using QueryFactory = std::function<QObject*(XJConnection* db, const QString& text, QObject* parent)>;
+    static void setQueryFactory(QueryFactory factory);
+    // A new query filled from the definition, owned by the caller; null when the
+    // file is missing or lacks a part.
+    QObject* query(const QString& name, QObject* parent = nullptr);
+    // The action definition of that name (cached); null for an empty name.
+    HXActionPtr action(const QString& name);
+    // Accepted and not carried out: they log their marker and answer true.
+    bool queryParameter(const QDomElement& element);
+    bool queryGroup(const QDomElement& element);
+
     // The select entries of a query definition; nothing when it cannot be read.
     std::optional<QStringList> queryFieldList(const QString& queryName) override;
 
@@ -97,6 +111,7 @@ private:
     QHash<QString, QString> dictKeyMetaData_;
     QHash<QString, HXTableMetaDataPtr> cacheMetaData_;
     QHash<QString, HXTableMetaDataPtr> cacheMetaDataSys_;
+    QHash<QString, HXActionPtr> cacheAction_;
     int initCount_ = 0;
     QStringList metadataCachedFails_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,8 @@ class HXModuleFiles {
 public:
     virtual ~HXModuleFiles() = default;
     virtual std::optional<QString> contentCached(const QString& fileName) = 0;
+    // Every module id, in the module manager's order (action files are looked up in it).
+    virtual QStringList listAllIdModules() { return {}; }
 };
 
 // The project's current access rules, or none (asked on every read of a definition).

@@ -410,3 +410,63 @@ TEST_F(UtilSqlTest, DefinitionAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+class ManagerDefinitionsTest : public QueryTest {
+protected:
+    class DefinitionFiles : public Files {
+    public:
+        std::optional<QString> contentCached(const QString& name) override {
+            ++asked[name];
+            if (name == "ventas.qry" || name == "ventas.xml") return fixture(name);
+            return Files::contentCached(name);
+        }
+        QStringList listAllIdModules() override { return {"sys", "ventas"}; }
+        QHash<QString, int> asked;
+    };
+    void SetUp() override {
+        QueryTest::SetUp();
+        if (IsSkipped()) return;
+        HXManager::setModuleFilesProvider([this](XJConnection*) -> HXModuleFiles* { return &defs_; });
+        HXSqlQuery::registerManagerQueries();
+        XJConnection* c = db();
+        HXSqlQuery::setConnectionProvider([c](const QString&) { return c; });
+    }
+    void TearDown() override {
+        HXSqlQuery::setConnectionProvider(nullptr);
+        HXManager::setQueryFactory(nullptr);
+        QueryTest::TearDown();
+    }
+    HXManager* mgr() { return qobject_cast<HXManager*>(db()->manager()); }
+    DefinitionFiles defs_;
+};
+
+TEST_F(ManagerDefinitionsTest, QueryByName) {
+    std::unique_ptr<QObject> q(mgr()->query("ventas"));
+    auto* query = qobject_cast<HXSqlQuery*>(q.get());
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->db(), db());
+    EXPECT_EQ(query->where(), "pedidos.total > 30");
+    EXPECT_EQ(mgr()->query("nada"), nullptr);
+
+    HXSqlQuery byName("ventas");  // a named query takes every part of its definition
+    EXPECT_EQ(byName.name(), "ventas");
+    EXPECT_EQ(byName.fieldList(), (QStringList{"clientes.codcliente", "clientes.nombre", "pedidos.total"}));
+    ASSERT_TRUE(byName.exec_());
+    EXPECT_EQ(byName.size(), 2);
+}
+
+TEST_F(ManagerDefinitionsTest, ActionsAreCached) {
+    HXActionPtr a = mgr()->action("clientes");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->table(), "clientes");
+    int reads = defs_.asked.value("ventas.xml");
+    EXPECT_EQ(mgr()->action("clientes"), a);  // the same object, no file read again
+    EXPECT_EQ(defs_.asked.value("ventas.xml"), reads);
+    EXPECT_EQ(mgr()->action(""), nullptr);
+    mgr()->finish();
+    EXPECT_NE(mgr()->action("clientes"), a);
+}
+
+}  // namespace

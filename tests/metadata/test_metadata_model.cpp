@@ -2,7 +2,10 @@
 #include "mdfixtures.h"
 #include "core/logging.h"
 #include "core/decorators.h"
+#include "metadata/hxmanager.h"
 #include "metadata/hxtablemetadata.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -497,4 +500,13 @@ TEST(Markers, BetaFlagsReportOnce) {
     EXPECT_TRUE(lines[0].endsWith(") -> True"));
     EXPECT_TRUE(lines[1].startsWith("WARN: Beta impl.: deleteCascade("));
     EXPECT_TRUE(lines[2].endsWith(") -> False"));
+}
+
+TEST(SystemDefinitions, ServedFromTheResourceTree) {
+    QDir dir(HXManager::systemTablesDir());
+    EXPECT_EQ(HXManager::systemTablesDir(), ":/share/corvane/tables");
+    EXPECT_EQ(dir.entryList({"*.mtd"}, QDir::Files).size(), 12);
+    QFile f(dir.filePath("hxareas.mtd"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("QT_TRANSLATE_NOOP(\"MetaData\",\"Áreas\")"));
 }

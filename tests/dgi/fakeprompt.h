@@ -1,0 +1,42 @@
+// A prompt that answers every question with a preset button and records what
+// was asked; installed for the lifetime of an Installed guard.
+#pragma once
+
+#include "dgi/userprompt.h"
+
+#include <QStringList>
+
+namespace corvane::test {
+
+class FakePrompt : public UserPrompt {
+public:
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QStringList asked;
+    std::optional<QFont> font;
+    QMessageBox::Icon lastIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons lastButtons;
+    void information(QWidget*, const QString& t, const QString& x) override { asked << "info:" + t + ":" + x; }
+    void warning(QWidget*, const QString& t, const QString& x) override { asked << "warning:" + t + ":" + x; }
+    void critical(QWidget*, const QString& t, const QString& x) override { asked << "critical:" + t + ":" + x; }
+    QMessageBox::StandardButton question(QWidget*, const QString& t, const QString& x, QMessageBox::StandardButtons b,
+                                         QMessageBox::StandardButton, QMessageBox::Icon icon) override {
+        asked << "question:" + t + ":" + x;
+        lastIcon = icon;
+        lastButtons = b;
+        return answer;
+    }
+    std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return font; }
+    void aboutQt(QWidget*) override { asked << "aboutQt"; }
+    void progressStart(const QString& t, const QString&, int steps) override {
+        asked << QStringLiteral("progress:%1:%2").arg(t).arg(steps);
+    }
+    void progressSet(int step) override { asked << QStringLiteral("step:%1").arg(step); }
+    void progressEnd() override { asked << "end"; }
+};
+
+struct Installed {
+    explicit Installed(UserPrompt* p) { UserPrompt::install(p); }
+    ~Installed() { UserPrompt::install(nullptr); }
+};
+
+}  // namespace corvane::test

@@ -1,0 +1,7 @@
+function f() {
+    a();
+    //___NOPYTHON[[
+    solo_qsa(;;;
+    //]]___NOPYTHON
+    b();
+}

@@ -1,0 +1,162 @@
+// The C++ call helper: dotted lookups, converted arguments, and answers read
+// without losing the difference between True and other true values.
+#include "pyembed.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "script/formdbwidget.h"
+
+#include "script/pycall.h"
+
+using corvane::PyRef;
+namespace script = corvane::script;
+namespace test = corvane::test;
+
+namespace {
+
+const char* const kHooks = R"PY(
+class Iface:
+    def answer(self, kind):
+        return {"true": True, "false": False, "none": None, "text": "x", "zero": 0, "empty": ""}[kind]
+
+    def echo(self, *args):
+        return [type(a).__name__ for a in args], list(args)
+
+iface = Iface()
+
+def broken():
+    raise ZeroDivisionError("division por cero")
+
+def leave():
+    raise SystemExit(4)
+)PY";
+
+class PyCallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::startInterpreter(); }
+    void SetUp() override { ASSERT_TRUE(test::defineModule(QStringLiteral("hooks"), QString::fromUtf8(kHooks))); }
+};
+
+struct AnswerCase {
+    const char* kind;
+    bool none, boolean, truth, trueNonBool;
+};
+
+TEST_F(PyCallTest, AnswersKeepTrueApartFromOtherTrueValues) {
+    const AnswerCase cases[] = {
+        {"true", false, true, true, false},   {"false", false, true, false, false},
+        {"none", true, false, false, false},  {"text", false, false, true, true},
+        {"zero", false, false, false, false}, {"empty", false, false, false, false},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        script::PyError err;
+        PyRef r = script::callDotted(QStringLiteral("hooks.iface.answer"), {QString::fromLatin1(c.kind)}, &err);
+        ASSERT_TRUE(r) << err.traceback.toStdString();
+        EXPECT_EQ(script::isNone(r.get()), c.none);
+        EXPECT_EQ(script::isBool(r.get()), c.boolean);
+        EXPECT_EQ(script::isTrue(r.get()), c.truth);
+        EXPECT_EQ(script::isTrueNonBool(r.get()), c.trueNonBool);
+    }
+}
+
+TEST_F(PyCallTest, ArgumentsAreConvertedAndObjectsGoAsTheirWrappers) {
+    QWidget widget;
+    PyRef r = script::callDotted(QStringLiteral("hooks.iface.echo"),
+                                 {QStringLiteral("año"), 3, 2.5, true, QVariant(),
+                                  QStringList{QStringLiteral("a"), QStringLiteral("b")},
+                                  QVariant::fromValue<QObject*>(&widget)});
+    ASSERT_TRUE(r);
+    PyRef types = PyRef::borrow(PyTuple_GetItem(r.get(), 0));
+    PyRef text = PyRef::steal(PyObject_Repr(types.get()));
+    EXPECT_STREQ(PyUnicode_AsUTF8(text.get()), "['str', 'int', 'float', 'bool', 'NoneType', 'list', 'QWidget']");
+    PyRef values = PyRef::borrow(PyTuple_GetItem(r.get(), 1));
+    EXPECT_EQ(script::toVariant(PyList_GetItem(values.get(), 0)), QVariant(QStringLiteral("año")));
+    EXPECT_EQ(script::toVariant(PyList_GetItem(values.get(), 1)).toInt(), 3);
+    EXPECT_EQ(script::unwrap(PyList_GetItem(values.get(), 6)), &widget);
+    EXPECT_EQ(script::toVariant(PyList_GetItem(values.get(), 6)).value<QObject*>(), &widget);
+}
+
+TEST_F(PyCallTest, FailuresComeBackAsErrorsAndLeaveNothingPending) {
+    struct Case {
+        const char* dotted;
+        const char* type;
+        const char* text;
+    } const cases[] = {
+        {"hooks.iface.nosuch", "AttributeError", "nosuch"},
+        {"nosuchmodule.f", "ModuleNotFoundError", "nosuchmodule"},
+        {"hooks.broken", "ZeroDivisionError", "division por cero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dotted);
+        script::PyError err;
+        PyRef r = script::callDotted(QString::fromLatin1(c.dotted), {}, &err);
+        EXPECT_FALSE(r);
+        EXPECT_FALSE(PyErr_Occurred());
+        EXPECT_EQ(err.type, QString::fromLatin1(c.type));
+        EXPECT_TRUE(err.message.contains(QString::fromUtf8(c.text))) << err.message.toStdString();
+        EXPECT_TRUE(err.traceback.startsWith(QStringLiteral("Traceback")) ||
+                    err.traceback.contains(QString::fromLatin1(c.type)))
+            << err.traceback.toStdString();
+        EXPECT_FALSE(err.isSystemExit());
+    }
+    script::PyError exitRequest;
+    EXPECT_FALSE(script::callDotted(QStringLiteral("hooks.leave"), {}, &exitRequest));
+    EXPECT_TRUE(exitRequest.isSystemExit());
+    EXPECT_EQ(exitRequest.type, QStringLiteral("SystemExit"));
+    // Without a PyError to fill, the error is dropped all the same.
+    EXPECT_FALSE(script::callDotted(QStringLiteral("hooks.broken")));
+    EXPECT_FALSE(PyErr_Occurred());
+}
+
+TEST_F(PyCallTest, ATakenErrorIsPrintedThroughTheHook) {
+    script::PyError err;
+    ASSERT_FALSE(script::callDotted(QStringLiteral("hooks.broken"), {}, &err));
+    ::testing::internal::CaptureStderr();
+    script::printError(err);
+    const QString printed = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("Traceback (most recent call last):"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("in broken"))) << printed.toStdString();
+    EXPECT_TRUE(printed.endsWith(QStringLiteral("ZeroDivisionError: division por cero\n"))) << printed.toStdString();
+    EXPECT_EQ(printed, err.traceback);
+}
+
+TEST_F(PyCallTest, AnExitRequestHandedToTheHookEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            script::PyError err;
+            script::callDotted(QStringLiteral("hooks.leave"), {}, &err);
+            script::printError(err);
+            std::exit(99);
+        },
+        ::testing::ExitedWithCode(4), "");
+}
+
+// PyQt5 lets the interpreter lock go around its C++ calls; C++ code reached
+// from inside one (here a C++ slot of a signal emitted by close()) still calls in.
+TEST_F(PyCallTest, CallsFromCppReachedInsideAPyQt5Call) {
+    ASSERT_TRUE(test::exec(QStringLiteral("from _corvane import FormDBWidget\nplain = FormDBWidget()\n")));
+    auto* form = qobject_cast<corvane::FormDBWidget*>(script::unwrap(test::eval(QStringLiteral("plain")).get()));
+    ASSERT_NE(form, nullptr);
+    bool answered = false;
+    QObject::connect(form, &corvane::FormDBWidget::closed, [&] {
+        PyRef r = script::callDotted(QStringLiteral("hooks.iface.answer"), {QStringLiteral("text")});
+        answered = script::isTrueNonBool(r.get());
+    });
+    ASSERT_TRUE(test::exec(QStringLiteral("plain.close()\ndel plain\n")));
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(PyCallTest, LookupWalksAttributesFromARoot) {
+    PyRef iface = script::lookup(QStringLiteral("hooks.iface"));
+    ASSERT_TRUE(iface);
+    PyRef m = script::lookup(iface.get(), QStringLiteral("answer"));
+    ASSERT_TRUE(m);
+    PyRef r = script::call(m.get(), {QStringLiteral("true")});
+    EXPECT_EQ(r.get(), Py_True);
+}
+
+}  // namespace
