@@ -1,5 +1,7 @@
 #include "main/mainscript.h"
 
+#include "project/projectapp.h"
+
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/hxsettings.h"
@@ -128,7 +130,10 @@ struct Run {
 
 }  // namespace
 
-void registerStartComponents() { registerDgiInterfaces(); }
+void registerStartComponents() {
+    registerDgiInterfaces();
+    registerProjectSubsystem();
+}
 
 int mainScript() { return mainScript(startArguments()); }
 
