@@ -41,12 +41,18 @@ function(corvane_test name)
   # the build, never in the user's own store; also when run by hand.
   set(envsrc ${CMAKE_CURRENT_BINARY_DIR}/${name}_testenv.cpp)
   file(GENERATE OUTPUT ${envsrc} CONTENT "// Generated: the environment of the test ${name}.
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtGlobal>
 namespace {
+// One settings folder per process: CTest runs the cases of one binary side by side.
 struct TestEnv {
+    bool made = QDir().mkpath(QStringLiteral(\"${CMAKE_BINARY_DIR}/test-config\"));
+    QTemporaryDir config{QStringLiteral(\"${CMAKE_BINARY_DIR}/test-config/${name}-XXXXXX\")};
     TestEnv() {
+        if (!made || !config.isValid()) qFatal(\"no settings folder for the test\");
         if (qEnvironmentVariableIsEmpty(\"CORVANE_TEST_DATA\")) qputenv(\"CORVANE_TEST_DATA\", \"${CMAKE_CURRENT_SOURCE_DIR}\");
-        qputenv(\"XDG_CONFIG_HOME\", \"${CMAKE_BINARY_DIR}/test-config/${name}\");
+        qputenv(\"XDG_CONFIG_HOME\", config.path().toLocal8Bit());
         if (qEnvironmentVariableIsEmpty(\"QT_QPA_PLATFORM\")) qputenv(\"QT_QPA_PLATFORM\", \"offscreen\");
     }
 } testEnv;

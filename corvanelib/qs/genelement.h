@@ -1,0 +1,42 @@
+// Element tree of a ".qs.xml" document as the module generator walks it.
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+namespace corvane::qs {
+
+class GenDocument;
+
+class GenElement {
+public:
+    QString tag;
+    QVector<QPair<QString, QString>> attributes;  // in document order
+    std::vector<GenElement*> children;
+    GenElement* parent = nullptr;  // the element the generator reached this one from
+    bool constructorElement = false;  // a top-level element moved into _class_init
+
+    QString attr(const QString& name, const QString& fallback = QString()) const;
+    bool hasAttr(const QString& name) const;
+    void setAttr(const QString& name, const QString& value);
+    GenElement* firstChild(const QString& childTag) const;
+    // One line of XML, as the debug comments show an element.
+    QString toXml() const;
+};
+
+// Owns every element of one document, the synthetic ones included.
+class GenDocument {
+public:
+    GenElement* create(const QString& tag);
+    GenElement* root = nullptr;
+
+    // Reads the document (UTF-8); false with a reason in *error on failure.
+    bool parse(const QByteArray& data, QString* error);
+
+private:
+    std::vector<std::unique_ptr<GenElement>> pool_;
+};
+
+}  // namespace corvane::qs

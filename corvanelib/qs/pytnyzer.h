@@ -1,0 +1,23 @@
+// Pass 2 over files: a ".qs.xml" document in, a Python module (and its trace) out.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace corvane::qs {
+
+using PrintFn = std::function<void(const QString&)>;
+
+// Reads the document, generates the module and writes it (UTF-8) to destFileName,
+// with the generator trace in debugName when given. A module that would not compile
+// is not written. Throws GenError with the reason on failure.
+void pythonize(const QString& fileName, const QString& destFileName, const QString& debugName = QString(),
+               const PrintFn& print = {});
+
+// The module text for one document held in memory (the run-time compiler's entry).
+QString pythonizeText(const QByteArray& xml, const QString& fileName);
+
+// Command line of the stand-alone tool.
+int pytnyzerMain(const QStringList& arguments);
+
+}  // namespace corvane::qs

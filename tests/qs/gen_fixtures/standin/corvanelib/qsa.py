@@ -1,0 +1,87 @@
+# A small stand-in of the script namespace for the converter's behaviour tests.
+import traceback
+
+
+def ustr(*args):
+    out = []
+    for a in args:
+        if isinstance(a, float):
+            a = int(a)
+        out.append(str(a))
+    return "".join(out)
+
+
+def qsa_plus(a, b):
+    # the script language's +: a text on either side concatenates, else numbers add
+    if isinstance(a, str) or isinstance(b, str):
+        return ustr(a) + ustr(b)
+    return a + b
+
+
+def parseString(obj):
+    try:
+        return obj.toString()
+    except Exception:
+        return str(obj)
+
+
+def qsa_length(obj):
+    fn = getattr(obj, "length", None)
+    if fn:
+        return fn() if callable(fn) else fn
+    return len(obj)
+
+
+def qsa_isEmpty(obj):
+    if isinstance(obj, (str, list, tuple, dict, Array)):
+        return len(obj) == 0
+    return obj.isEmpty()
+
+
+class QString(str):
+    def mid(self, start, length=None):
+        return self[start:] if length is None else self[start:start + length]
+
+
+class Array(object):
+    def __init__(self, *args):
+        self.names_, self.dict_, self.list_ = [], {}, []
+        if len(args) == 1 and isinstance(args[0], list):
+            for v in args[0]:
+                self[v] = v
+
+    def __setitem__(self, k, v):
+        if k not in self.dict_:
+            self.names_.append(k)
+        self.dict_[k] = v
+
+    def __getitem__(self, k):
+        if isinstance(k, int):
+            return self.dict_[self.names_[k]] if self.dict_ else self.list_[k]
+        return self.dict_[k]
+
+    def __len__(self):
+        return len(self.dict_) if self.dict_ else len(self.list_)
+
+    def __iter__(self):
+        return iter(self.names_ if self.dict_ else self.list_)
+
+    def append(self, v):
+        self.list_.append(v)
+
+    def __str__(self):
+        return " ".join(str(x) for x in (self.list_ or self.names_))
+
+
+class Object(dict):
+    def __getattr__(self, k):
+        return self[k]
+
+
+class Date(object):
+    pass
+
+
+class FormDBWidget(object):
+    def __init__(self, *args):
+        self._class_init()
