@@ -130,12 +130,13 @@ struct Run {
 
 }  // namespace
 
-void registerStartComponents() {
-    registerDgiInterfaces();
-    registerProjectSubsystem();
-}
+void registerStartComponents() { registerDgiInterfaces(); }
 
-int mainScript() { return mainScript(startArguments()); }
+int mainScript() {
+    // The program's own project; tests of the sequence install theirs.
+    registerProjectSubsystem();
+    return mainScript(startArguments());
+}
 
 int mainScript(const QStringList& argv) {
     std::signal(SIGINT, SIG_DFL);
