@@ -8,6 +8,9 @@
 #include "project/hxmanagermodules.h"
 #include "project/project.h"
 #include "project/xmlaction.h"
+#include "qs/generator.h"
+#include "qs/pytnyzer.h"
+#include "qs/qsfrontend.h"
 #include "sql/xjconnection.h"
 
 #include <QSplashScreen>
@@ -136,9 +139,25 @@ private:
     HXMainFormModule* mainForm_ = nullptr;
 };
 
+// QS text in, module text out, through the script converter's two passes.
+std::optional<QString> convertQs(const QString& text, QString* error) {
+    const qs::ParseOutcome parsed = qs::parseToXml(text, QStringLiteral("script.qs"));
+    if (!parsed.ok) {
+        if (error) *error = parsed.errors.join(QLatin1Char('\n'));
+        return std::nullopt;
+    }
+    try {
+        return qs::pythonizeText(parsed.xml.toUtf8(), QStringLiteral("script.qs.xml"));
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void registerProjectSubsystem() {
+    setScriptConverter(convertQs);
     setProjectFactory([](dgi_schema* dgi) -> std::unique_ptr<IProject> { return std::make_unique<ProjectApp>(dgi); });
 }
 
