@@ -161,6 +161,19 @@ TEST_F(ProjectRun, CleanUpDeletesDottedFilesOnlyInOurOwnTemporaryFolder) {
     EXPECT_EQ(readBytes(home + QStringLiteral("/carta.odt")), QByteArray("mine"));
 }
 
+TEST_F(ProjectRun, ACacheFileThatCannotBeWrittenFailsTheRunAndLeavesNoPartialFile) {
+    addArea(QStringLiteral("A"));
+    addModule(QStringLiteral("A"), QStringLiteral("m1"));
+    addFile(QStringLiteral("m1"), QStringLiteral("a.ui"), QStringLiteral("<UI/>"));
+    writeBytes(project->cacheDir() + QStringLiteral("/m1"), "not a folder");
+    QFile::remove(QDir(tmp).filePath(QStringLiteral("project.txt")));
+    LogCapture logs;
+    EXPECT_FALSE(project->run());
+    EXPECT_TRUE(logs.has(QStringLiteral("run: no se puede escribir")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(tmp).filePath(QStringLiteral("project.txt"))));
+    EXPECT_EQ(QDir(project->cacheDir()).entryList(QDir::Files), QStringList{"m1"});
+}
+
 TEST_F(ProjectRun, DeleteCacheEmptiesTheDatabaseCacheAndKeepsOtherFiles) {
     writeBytes(project->cacheDir() + QStringLiteral("/viejo/x.ui"), "x");
     writeBytes(QDir(tmp).filePath(QStringLiteral("informe.pdf")), "x");
