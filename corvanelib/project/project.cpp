@@ -205,6 +205,17 @@ Project::Project(const ProjectDisplay& dgi, QObject* parent) : QObject(parent), 
     g_instance = this;
     package().project = this;
     HXManagerModules::registerFactory();
+    // Free queries and the utility object run on the project's connection and its siblings.
+    HXSqlQuery::setConnectionProvider([](const QString& name) -> XJConnection* {
+        Project* p = instance();
+        if (!p || !p->conn) return nullptr;
+        return p->conn->useConn(name.isEmpty() ? QStringLiteral("default") : name);
+    });
+    // The access rules are those of the current lists object, when it offers them.
+    HXManager::setAccessRulesProvider([]() -> HXAccessRules* {
+        Project* p = instance();
+        return p ? dynamic_cast<HXAccessRules*>(p->acl()) : nullptr;
+    });
     apppath = filedir(QStringLiteral(".."));
     tmpdir_ = HXSettings().readEntry(QStringLiteral("rucomportamiento/kugar_temp_dir"),
                                      filedir(QStringLiteral(".."), QStringLiteral("tempdata")))

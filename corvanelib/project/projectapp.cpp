@@ -9,6 +9,7 @@
 #include "project/project.h"
 #include "project/xmlaction.h"
 #include "qs/generator.h"
+#include "script/pycall.h"
 #include "qs/pytnyzer.h"
 #include "qs/qsfrontend.h"
 #include "sql/xjconnection.h"
@@ -105,9 +106,15 @@ public:
     }
     QString test() override { return QStringLiteral("0/0"); }
 
-    QVariant call(const QString& function, const QVariantList& args, QObject*, bool showErrors) override {
+    // Our objects reach the script as their wrappers; a result that is not a
+    // number, text or boolean comes back as a PyRef.
+    QVariant call(const QString& function, const QVariantList& args, QObject* context, bool showErrors) override {
+        script::GilLock lock;
+        PyRef tuple = PyRef::steal(PyTuple_New(args.size()));
+        for (int i = 0; i < args.size(); ++i) PyTuple_SET_ITEM(tuple.get(), i, script::toPython(args.at(i)).release());
+        PyRef ctx = context ? script::wrap(context) : PyRef();
         QString raised;
-        PyRef r = p_.call(function, args, nullptr, showErrors, &raised);
+        PyRef r = p_.callPy(function, tuple.get(), ctx.get(), showErrors, &raised);
         return r ? ScriptEngine::toVariant(r.get()) : QVariant();
     }
 

@@ -218,6 +218,13 @@ TEST_F(ProjectRun, ModuleLoadNeedsActionAndMainFormAndRegistersTables) {
     EXPECT_TRUE(project->modules.value(QStringLiteral("ventas"))->loaded);
 }
 
+TEST_F(ProjectRun, SingleLargeValueTableUnlessTheSharedSettingSaysTrue) {
+    qobject_cast<HXManager*>(project->conn->manager())->createSystemTable(QStringLiteral("hxsettings"));
+    EXPECT_TRUE(project->singleHXLarge());
+    exec(QStringLiteral("INSERT INTO hxsettings (hxkey, valor) VALUES ('HXLargeMode', 'True')"));
+    EXPECT_FALSE(project->singleHXLarge());
+}
+
 TEST(ProjectFiles, FileSplitsExtensionsAndKeys) {
     ensurePython();
     Project p;
