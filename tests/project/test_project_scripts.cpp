@@ -211,6 +211,76 @@ TEST_F(Scripts, QsScriptWithoutConverterGetsTheEmptyScriptWithConverterItsModule
     EXPECT_EQ(className(widget.get()), QStringLiteral("soloqs.FormInternalObj"));
 }
 
+TEST_F(Scripts, AGeneratedModuleIsReusedUnlessNoPythonCacheIsSet) {
+    loadModule();
+    int conversions = 0;
+    setScriptConverter([&](const QString&, QString*) -> std::optional<QString> {
+        ++conversions;
+        return QStringLiteral("class FormInternalObj(object):\n"
+                              "    def __init__(self, a=None, p=None, parent=None):\n        self.iface = None\n");
+    });
+    const QString qs = project->files.value(QStringLiteral("soloqs.qs"))->path;
+    ASSERT_TRUE(project->parseScript(qs));
+    ASSERT_TRUE(project->parseScript(qs));
+    EXPECT_EQ(conversions, 1);
+    package().no_python_cache = true;
+    ASSERT_TRUE(project->parseScript(qs));
+    package().no_python_cache = false;
+    EXPECT_EQ(conversions, 2);
+    QString raised;
+    EXPECT_FALSE(project->parseScript(qs + QStringLiteral(".nada"), QString(), &raised));
+    EXPECT_FALSE(raised.isEmpty());
+}
+
+// Static folders: a ready module there replaces the registered one; otherwise a
+// QS file there replaces the cached one (a registered ready module still wins).
+class FakeStatic : public HXStaticLoader {
+public:
+    explicit FakeStatic(QString folder) : folder_(std::move(folder)) {}
+    bool enabled() const override { return true; }
+    std::optional<QString> contentStatic(const QString& name) override {
+        auto p = pathStatic(name);
+        if (!p) return std::nullopt;
+        return QString::fromLatin1(readBytes(*p));
+    }
+    std::optional<QString> pathStatic(const QString& name) override {
+        const QString p = QDir(folder_).filePath(name);
+        return QFileInfo(p).isFile() ? std::optional<QString>(p) : std::nullopt;
+    }
+
+private:
+    QString folder_;
+};
+
+TEST_F(Scripts, StaticFoldersReplaceTheScriptsOfTheCache) {
+    const QString folder = dir.filePath(QStringLiteral("static"));
+    writeBytes(folder + QStringLiteral("/pedidos.qs.py"),
+               "class FormInternalObj(object):\n    def __init__(self, a=None, p=None, parent=None):\n"
+               "        self.iface = self\n    def origen(self):\n        return 'estatico'\n");
+    writeBytes(folder + QStringLiteral("/soloqs.qs"), "var estatico;");
+    writeBytes(folder + QStringLiteral("/c.qry"), "<QRY>estatica</QRY>");
+    HXManagerModules::setStaticLoaderFactory([folder](XJConnection*) { return std::make_shared<FakeStatic>(folder); });
+    makeProject();
+    ASSERT_TRUE(project->run());
+    project->scripts().setNamespace(ns.get());
+    ASSERT_NE(project->conn->managerModules(), nullptr);  // made with the static settings
+    HXManagerModules::setStaticLoaderFactory(nullptr);
+    loadModule();
+    EXPECT_EQ(repr(project->call(QStringLiteral("pedidos.iface.origen")).get()), QStringLiteral("'estatico'"));
+
+    QString seen;
+    setScriptConverter([&](const QString& text, QString*) -> std::optional<QString> {
+        seen = text;
+        return QStringLiteral("class FormInternalObj(object):\n"
+                              "    def __init__(self, a=None, p=None, parent=None):\n        self.iface = None\n");
+    });
+    ASSERT_TRUE(action("soloqs")->load());
+    EXPECT_EQ(seen, QStringLiteral("var estatico;"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/soloqs.qs.py")).isFile());  // converted beside itself
+    auto* mm = qobject_cast<HXManagerModules*>(project->conn->managerModules());
+    EXPECT_EQ(mm->contentCached(QStringLiteral("c.qry")), QStringLiteral("<QRY>estatica</QRY>"));
+}
+
 TEST_F(Scripts, ARegisteredScriptMissingOnDiskIsAnErrorForTheCaller) {
     loadModule();
     QFile::remove(project->files.value(QStringLiteral("masterclientes.qs.py"))->path);
