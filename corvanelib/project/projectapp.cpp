@@ -1,5 +1,6 @@
 #include "project/projectapp.h"
 
+#include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/logging.h"
 #include "dgi/dgi_schema.h"
@@ -165,6 +166,7 @@ std::optional<QString> convertQs(const QString& text, QString* error) {
 
 void registerProjectSubsystem() {
     setScriptConverter(convertQs);
+    projectServices().popupWarn = [](const QString& text) { kzApp()->popupWarn(text); };
     setProjectFactory([](dgi_schema* dgi) -> std::unique_ptr<IProject> { return std::make_unique<ProjectApp>(dgi); });
 }
 
