@@ -960,7 +960,10 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
                 static const QRegularExpression marker(QStringLiteral("%[0-9]"));
                 QString text = QString(prefix).replace(marker, QStringLiteral("%s"));
                 text += QStringLiteral(" % (str(") + value + QLatin1Char(')');
-                for (const QString& r : rest) text += QStringLiteral(", ") + QString(r).replace(QStringLiteral("arg"), QStringLiteral("str"));
+                // each further .arg(v) becomes str(v); only the call's own name changes
+                for (const QString& r : rest)
+                    text += QStringLiteral(", ") +
+                            (partMatches(r, QStringLiteral("arg")) ? QStringLiteral("str") + r.mid(3) : r);
                 text += QLatin1Char(')');
                 parts = QStringList{text};
                 continue;

@@ -109,6 +109,10 @@ TEST(GenExpressions, Table) {
         {val(member({str("%1 de %2"), call("arg", {val(id("a"))}), call("arg", {val(id("b"))})})),
          "x = u\"%s de %s\" % (str(a), str(b))"},
         {val(member({str("%10"), call("arg", {val(id("a"))})})), "x = u\"%s0\" % (str(a))"},
+        // names holding "arg" stay as they are; the chain is taken in once
+        {val(member({str("%1 de %2 (%3)"), call("arg", {val(id("largo"))}), call("arg", {val(id("cargo"))}),
+                     call("arg", {val(member({id("this"), call("cargarDatos")}))})})),
+         "x = u\"%s de %s (%s)\" % (str(largo), str(cargo), str(self.cargarDatos()))"},
         {val(member({id("this"), id("iface"), call("__init")})), "x = self.iface.__init()"},
         // operands
         {val(el("Constant", "", el("list_constant", "arg00=\"LBRACKET\" arg01=\"RBRACKET\""))), "x = Array()"},
