@@ -1247,8 +1247,8 @@ void ModuleGenerator::genConstant(GenElement* e, const GenOptions&, const GenSin
         expr(out, QStringLiteral("u") + delim + value + delim);
     } else if (type == QLatin1String("Number")) {
         QString v = value;
-        // integer suffixes (10L, 10u, 10UL) mean nothing to the target language
-        while (!v.isEmpty() && QStringLiteral("uUlL").contains(v.back())) v.chop(1);
+        // number suffixes (10L, 10u, 1.5f) mean nothing to the target language
+        while (!v.isEmpty() && QStringLiteral("uUlLfF").contains(v.back())) v.chop(1);
         int k = 0;
         while (k < v.size() && v[k] == QLatin1Char('0')) ++k;
         v = v.mid(k);
