@@ -890,6 +890,29 @@ QString callValue(const QString& part) {
     return part.mid(open + 1, close - open - 1);
 }
 
+// The arguments of a call's argument text, split at the commas that separate them
+// (not those inside nested calls, brackets or string literals).
+QStringList splitArguments(const QString& value) {
+    QStringList args;
+    int depth = 0, from = 0;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            for (++i; i < value.size() && value[i] != c; ++i)
+                if (value[i] == QLatin1Char('\\')) ++i;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            args << value.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    args << value.mid(from);
+    return args;
+}
+
 bool partMatches(const QString& part, const QString& name) {
     return part == name || part.startsWith(name + QLatin1Char('('));
 }
@@ -937,9 +960,12 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
                 merged = QStringLiteral("%1[0:%2]").arg(prefix, value);
             else if (name == QLatin1String("right"))
                 merged = QStringLiteral("%1[(len(%1) - (%2)):]").arg(prefix, value);
-            else if (name == QLatin1String("substring"))
-                merged = QStringLiteral("%1[ %2]").arg(prefix, QString(value).replace(QLatin1Char(','), QLatin1Char(':')));
-            else if (name == QLatin1String("length"))
+            else if (name == QLatin1String("substring")) {
+                // substring(start) runs to the end of the text
+                const QStringList args = splitArguments(value);
+                merged = QStringLiteral("%1[ %2%3]").arg(prefix, args.join(QLatin1Char(':')),
+                                                        args.size() == 1 ? QStringLiteral(":") : QString());
+            } else if (name == QLatin1String("length"))
                 merged = QStringLiteral("qsa_length(%1)").arg(prefix);
             else if (name == QLatin1String("charAt"))
                 merged = QStringLiteral("%1[%2]").arg(prefix, value);
