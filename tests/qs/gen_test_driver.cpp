@@ -247,3 +247,16 @@ TEST(GenDriver, EndToEndRealisticScript) {
     pythonify({script}, false, [](const QString& t) { ADD_FAILURE() << t; });
     EXPECT_EQ(readFile(dir.filePath("realistic.qs.py")), readFile(fixture("realistic.expected.qs.py")));
 }
+
+// A character the scanner skips is reported, also when the script converts.
+TEST(GenDriver, IllegalCharacterIsReportedWhenTheScriptConverts) {
+    if (!frontEndWorks()) GTEST_SKIP() << "the script parser is not built yet";
+    QTemporaryDir dir;
+    const QString script = dir.filePath("a.qs");
+    writeFile(script, "function f() {\n    var x = 1 \xa4;\n    return x;\n}\n");
+    DriverOptions o;
+    o.full = true;
+    o.verbose = false;
+    EXPECT_EQ(run(o, {script}), QString::fromUtf8("Illegal character '\xc2\xa4'\n"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("a.qs.py")));
+}
