@@ -1407,6 +1407,8 @@ void ModuleGenerator::genOpMath(GenElement* e, const GenOptions&, const GenSink&
 }
 
 void ModuleGenerator::genUnknown(GenElement* e, const GenOptions&, const GenSink& out) {
+    if (e->tag == QLatin1String("typeof_operator"))
+        throw GenError(QStringLiteral("typeof cannot be converted: %1").arg(e->toXml()));
     debug(out, QStringLiteral("* not-known-seq * ") + e->toXml());
 }
 
