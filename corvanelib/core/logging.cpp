@@ -160,15 +160,16 @@ Logger& Logger::get(const QString& name) {
 void Logger::setLevel(int level) { level_ = level; }
 
 int Logger::effectiveLevel() const {
-    if (level_ != Level::NotSet) return level_;
+    // The root's own level counts even when it is 0 (or below): then nothing is filtered.
+    if (level_ != Level::NotSet || name_.isEmpty()) return level_;
     QString n = name_;
     while (!n.isEmpty()) {
         int dot = n.lastIndexOf('.');
         n = dot < 0 ? QString() : n.left(dot);
         const Logger& parent = get(n);
-        if (parent.level_ != Level::NotSet) return parent.level_;
+        if (parent.level_ != Level::NotSet || n.isEmpty()) return parent.level_;
     }
-    return Level::Warning;
+    return Level::NotSet;
 }
 
 QString formatLogLine(const QString& format, const QString& name, int level, const QString& message) {

@@ -43,3 +43,22 @@ TEST(Logger, LevelsFormatsAndHierarchy) {
     removeLogSink(id);
     Logger::get("corvane.test").setLevel(Level::NotSet);
 }
+
+// Six -v give the root level 0: nothing is filtered, as a root logger without a
+// level passes every record; a negative level (seven -v) does the same.
+TEST(Logger, RootLevelZeroOrBelowPassesEverything) {
+    setStderrLogging(false);
+    QList<LogRecord> seen;
+    int id = addLogSink([&](const LogRecord& r) { seen << r; });
+    for (int level : {0, -5}) {
+        seen.clear();
+        configureLogging(level, kFormatPlain);
+        Logger::get("corvane.test.zero").trace("t");
+        Logger::root().debug("d");
+        ASSERT_EQ(seen.size(), 2) << level;
+        EXPECT_EQ(seen[0].formatted, "TRACE: t");
+        EXPECT_EQ(Logger::get("corvane.test.zero").effectiveLevel(), level);
+    }
+    configureLogging(30, kFormatPlain);
+    removeLogSink(id);
+}
