@@ -1,5 +1,7 @@
 #include "main/mainscript.h"
 
+#include "project/projectapp.h"
+
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/hxsettings.h"
@@ -130,7 +132,11 @@ struct Run {
 
 void registerStartComponents() { registerDgiInterfaces(); }
 
-int mainScript() { return mainScript(startArguments()); }
+int mainScript() {
+    // The program's own project; tests of the sequence install theirs.
+    registerProjectSubsystem();
+    return mainScript(startArguments());
+}
 
 int mainScript(const QStringList& argv) {
     std::signal(SIGINT, SIG_DFL);

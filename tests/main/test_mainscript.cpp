@@ -10,6 +10,7 @@
 #include "tests/dgi/logcapture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSplashScreen>
 #include <QTemporaryDir>
@@ -308,7 +309,7 @@ TEST_F(StartSequence, TestOptionPrintsTheProjectsTests) {
 }
 
 // The program itself, started on a database file with the subsystems built so far.
-TEST(Program, ConnectStringEndsWithoutConnectionAndStatusZero) {
+TEST(Program, ConnectStringLoadsTheModulesAndEndsWithStatusZero) {
     QTemporaryDir work;
     QProcess corvane;
     corvane.setWorkingDirectory(work.path());
@@ -317,7 +318,9 @@ TEST(Program, ConnectStringEndsWithoutConnectionAndStatusZero) {
     const QString err = QString::fromUtf8(corvane.readAllStandardError());
     EXPECT_EQ(corvane.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(corvane.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("WARNING: No connection was provided. Aborting Corvane load."))) << err.toStdString();
+    // The SQLite driver makes the missing file; without a main window the start ends after the modules.
+    EXPECT_TRUE(err.contains(QStringLiteral("the modules are loaded, Corvane ends here."))) << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work.filePath(QStringLiteral("somefile.sqlite3"))));
     EXPECT_TRUE(corvane.readAllStandardOutput().endsWith("Closing Corvane...\n"));
 }
 

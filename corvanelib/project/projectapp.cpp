@@ -1,0 +1,173 @@
+#include "project/projectapp.h"
+
+#include "application/hxapplication.h"
+#include "application/iproject.h"
+#include "core/logging.h"
+#include "dgi/dgi_schema.h"
+#include "dgi/mainformmodule.h"
+#include "metadata/hxmanager.h"
+#include "project/hxmanagermodules.h"
+#include "project/project.h"
+#include "project/xmlaction.h"
+#include "qs/generator.h"
+#include "script/pycall.h"
+#include "qs/pytnyzer.h"
+#include "qs/qsfrontend.h"
+#include "sql/xjconnection.h"
+
+#include <QSplashScreen>
+
+namespace corvane {
+
+namespace {
+
+class ProjectApp : public IProject {
+public:
+    explicit ProjectApp(dgi_schema* dgi) : p_(display(dgi)), dgi_(dgi) {}
+
+    static ProjectDisplay display(dgi_schema* dgi) {
+        ProjectDisplay d;
+        if (dgi) {
+            d.useDesktop = dgi->useDesktop();
+            d.localDesktop = dgi->localDesktop();
+            d.mobilePlatform = dgi->mobilePlatform();
+            d.extraProjectInit = [dgi] { dgi->extraProjectInit(); };
+        }
+        return d;
+    }
+
+    void load_db(const QString& database, const QString& host, const QString& port, const QString& user,
+                 const QString& password, const QString& driverAlias) override {
+        p_.load_db(database, host, port, user, password, driverAlias);
+    }
+    bool loadProjectFile(const QString&) override { return false; }
+    void run() override { p_.run(); }
+    XJConnection* conn() const override { return p_.conn.get(); }
+    QString dbname() const override { return p_.dbname(); }
+    QString version() const override { return QString::number(p_.version); }
+    QString tempDir() const override { return p_.get_temp_dir(); }
+
+    void setDebugLevel(int level) override { p_.setDebugLevel(level); }
+    QString main_form_name() const override { return p_.main_form_name; }
+    void setMainForm(HXMainFormModule* module) override { mainForm_ = module; }
+    HXMainWindow* main_window() const override { return mainForm_ ? mainForm_->mainWindow() : nullptr; }
+    void createSqlDriversManager() override {}
+    void setDeleteCache(bool on) override { p_.deleteCache = on; }
+    void setParseProject(bool on) override { p_.parseProject = on; }
+    void setSplash(QSplashScreen* splash) override {
+        if (!splash) {
+            p_.setSplash(nullptr);
+            return;
+        }
+        p_.setSplash([splash](const QString& text) { splash->showMessage(text, Qt::AlignLeft, Qt::white); });
+    }
+
+    HXManagerModules* mm() const {
+        return p_.conn ? qobject_cast<HXManagerModules*>(p_.conn->managerModules()) : nullptr;
+    }
+    void loadIdAreas() override {
+        if (auto* m = mm()) m->loadIdAreas();
+    }
+    void loadAllIdModules() override {
+        if (auto* m = mm()) m->loadAllIdModules();
+    }
+    QStringList listAllIdModules() const override { return mm() ? mm()->listAllIdModules() : QStringList(); }
+    QStringList moduleIds() const override { return p_.modules.keys(); }
+    QVariantMap modules() const override {
+        QVariantMap out;
+        for (const QString& id : p_.modules.keys()) out.insert(id, p_.modules.value(id)->description);
+        return out;
+    }
+    bool loadModule(const QString& id) override {
+        if (!p_.modules.contains(id)) return false;
+        p_.modules.value(id)->load();
+        return true;
+    }
+    QStringList actionNames() const override { return p_.actions.keys(); }
+    bool hasAction(const QString& name) const override { return p_.actions.contains(name); }
+    bool loadAction(const QString& name, QString* error) override {
+        XMLActionPtr a = p_.actions.value(name);
+        if (!a) {
+            if (error) *error = pyformat(QStringLiteral("Action name %s not found"), {name});
+            return false;
+        }
+        QString raised;
+        if (a->load(&raised) || raised.isEmpty()) return true;
+        if (error) *error = raised;
+        return false;
+    }
+    void execMainScript(const QString& actionName) override {
+        if (XMLActionPtr a = p_.actions.value(actionName)) a->execMainScript(actionName);
+    }
+    void openActionMasterForm(const QString& actionName) override {
+        if (XMLActionPtr a = p_.actions.value(actionName)) a->openDefaultForm();
+    }
+    void rollbackOpenTransaction() override {
+        if (p_.conn && p_.conn->transactionLevel() > 0) p_.conn->rollbackTransaction();
+    }
+    QString test() override { return QStringLiteral("0/0"); }
+
+    // Our objects reach the script as their wrappers; a result that is not a
+    // number, text or boolean comes back as a PyRef.
+    QVariant call(const QString& function, const QVariantList& args, QObject* context, bool showErrors) override {
+        script::GilLock lock;
+        PyRef tuple = PyRef::steal(PyTuple_New(args.size()));
+        for (int i = 0; i < args.size(); ++i) PyTuple_SET_ITEM(tuple.get(), i, script::toPython(args.at(i)).release());
+        PyRef ctx = context ? script::wrap(context) : PyRef();
+        QString raised;
+        PyRef r = p_.callPy(function, tuple.get(), ctx.get(), showErrors, &raised);
+        return r ? ScriptEngine::toVariant(r.get()) : QVariant();
+    }
+
+    void staticLoaderSetup() override {}
+    void clearProject() override {
+        p_.actions.clear();
+        p_.areas.clear();
+        p_.modules.clear();
+        p_.tables.clear();
+    }
+    QString activeModule() const override { return mm() ? mm()->activeIdModule() : QString(); }
+    void setActiveModule(const QString& id) override {
+        if (auto* m = mm()) m->setActiveIdModule(id);
+    }
+    void finishManagers() override {
+        if (auto* m = mm()) m->finish();
+        if (p_.conn)
+            if (auto* md = qobject_cast<HXManager*>(p_.conn->manager())) md->finish();
+    }
+    void initMetadata() override {
+        if (p_.conn)
+            if (auto* md = qobject_cast<HXManager*>(p_.conn->manager())) md->init();
+    }
+    void dropLazyScriptObjects() override { p_.scripts().dropLazyEntries(); }
+
+private:
+    Project p_;
+    dgi_schema* dgi_;
+    HXMainFormModule* mainForm_ = nullptr;
+};
+
+// QS text in, module text out, through the script converter's two passes.
+std::optional<QString> convertQs(const QString& text, QString* error) {
+    const qs::ParseOutcome parsed = qs::parseToXml(text, QStringLiteral("script.qs"));
+    if (!parsed.ok) {
+        if (error) *error = parsed.errors.join(QLatin1Char('\n'));
+        return std::nullopt;
+    }
+    try {
+        return qs::pythonizeText(parsed.xml.toUtf8(), QStringLiteral("script.qs.xml"));
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void registerProjectSubsystem() {
+    setScriptConverter(convertQs);
+    projectServices().popupWarn = [](const QString& text) { kzApp()->popupWarn(text); };
+    setProjectFactory([](dgi_schema* dgi) -> std::unique_ptr<IProject> { return std::make_unique<ProjectApp>(dgi); });
+}
+
+}  // namespace corvane

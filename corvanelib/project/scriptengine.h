@@ -1,0 +1,73 @@
+// The project's use of the embedded interpreter: the glue module, the script
+// namespace the lazily built entries go into, loading script files as modules,
+// the empty script, converting QS scripts, and values between Qt and Python.
+// Main thread only, with the interpreter started.
+#pragma once
+
+#include "core/pyinterp.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+class Project;
+
+// QS text in, module text out; nothing with *error set when it cannot convert.
+using ScriptConverter = std::function<std::optional<QString>(const QString& qsText, QString* error)>;
+void setScriptConverter(ScriptConverter converter);
+
+class ScriptEngine {
+public:
+    explicit ScriptEngine(Project& project) : project_(project) {}
+
+    // True when the interpreter runs and the glue module is in place.
+    bool ready();
+    void shutdown();
+
+    // The namespace every script sees. Without one set, corvanelib.qsa's, or a
+    // private dictionary when that module cannot be imported.
+    void setNamespace(PyObject* dict);
+    PyObject* nameSpace();
+    bool nsHas(const QString& name);
+    void nsSet(const QString& name, PyObject* value);
+    // Removes every lazily built entry.
+    void dropLazyEntries();
+
+    PyObject* glue() { return glue_.get(); }
+    PyRef emptyScript();
+    PyRef newActionHolder(const QString& name);
+    PyRef newFormHolder(PyObject* action);
+    // The project as scripts see it (call by dotted name); borrowed.
+    PyObject* projectObject();
+    // A lazily built entry named `name` over a loader.
+    PyRef newLoader(std::function<PyRef()> loader, const QString& name);
+    // Runs the file as the module `name`; null with *error (the trace) on failure.
+    PyRef loadModule(const QString& name, const QString& path, QString* error);
+
+    // Converts a QS file into the module file `target` (UTF-8, written in place
+    // atomically). False with the reason.
+    bool convert(const QString& qsPath, const QString& target, QString* error);
+
+    // The pending Python error as text with its trace (cleared); empty without one.
+    static QString takeError();
+    // A Python callable running the function (null result with an error set = raise).
+    static PyRef cfunction(std::function<PyObject*(PyObject* args)> fn);
+
+    PyRef toPython(const QVariantList& list);
+    static PyRef toPython(const QVariant& v);
+    static QVariant toVariant(PyObject* o);
+
+private:
+    Project& project_;
+    PyRef glue_;
+    PyRef ns_;
+    PyRef projectObject_;
+};
+
+}  // namespace corvane
+
+Q_DECLARE_METATYPE(corvane::PyRef)
