@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
+#include "core/decorators.h"
 #include "core/logging.h"
 #include "core/xmltree.h"
 #include "metadata/hxmanager.h"
@@ -69,23 +70,28 @@ QStringList splitSelect(const QString& text, const QString& sep) {
     return out;
 }
 
-// Whether a ";" stands outside every text literal.
+// Whether a ";" stands outside every text literal and comment.
 bool holdsSecondStatement(const QString& sql) {
     QChar quote;
-    for (QChar c : sql) {
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
         if (!quote.isNull()) {
             if (c == quote) quote = QChar();
         } else if (c == '\'' || c == '"') {
             quote = c;
+        } else if (c == '-' && sql.midRef(i, 2) == QLatin1String("--")) {
+            const int end = sql.indexOf('\n', i);
+            if (end < 0) return false;
+            i = end;
+        } else if (c == '/' && sql.midRef(i, 2) == QLatin1String("/*")) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0) return false;
+            i = end + 1;
         } else if (c == ';') {
             return true;
         }
     }
     return false;
-}
-
-void notYet(const char* op, const QString& args) {
-    log().warning("Not yet impl.: %s(%s) -> %s", op, args, "None");
 }
 
 }  // namespace
@@ -159,7 +165,8 @@ HXManager* HXSqlQuery::manager() const { return db_ ? qobject_cast<HXManager*>(d
 
 void HXSqlQuery::setSelect(const QString& select, const QString& sep) {
     select_ = select;
-    if (!select.contains(sep)) {
+    // An empty separator splits nothing (every position would match it).
+    if (sep.isEmpty() || !select.contains(sep)) {
         if (select.trimmed() != QLatin1String("*")) {
             fieldList_ = QStringList{select.trimmed()};
             return;
@@ -439,12 +446,13 @@ QMap<QString, HXFieldMetaDataPtr> HXSqlQuery::fieldMetaDataList() {
 }
 
 QVariant HXSqlQuery::at() {
-    notYet("at", pyrepr(QStringLiteral("HXSqlQuery")));
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("at"), {markerRepr(this)}, QStringLiteral("None"));
     return QVariant();
 }
 
 QVariant HXSqlQuery::seek(int pos) {
-    notYet("seek", QString::number(pos));
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("seek"), {markerRepr(this), markerRepr(pos)},
+                 QStringLiteral("None"));
     return QVariant();
 }
 

@@ -1,5 +1,6 @@
 #include "cursor/hxutil.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDomDocument>
@@ -260,6 +261,8 @@ QVariant HXUtil::readSettingEntry(const QString& key, const QVariant& def) const
 void HXUtil::writeSettingEntry(const QString& key, const QVariant& value) { HXSettings().writeEntry(key, value); }
 
 QProgressDialog* HXUtil::createProgressDialog(const QString& title, int steps, const QString&) {
+    // Without a widget application (no display) no dialog can exist.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     auto* dlg = new QProgressDialog();
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowTitle(title);

@@ -84,6 +84,7 @@ public:
     void writeSettingEntry(const QString& key, const QVariant& value);
 
     // Progress dialogs: all act on the top of the shared stack; the id is not used.
+    // Without a widget application createProgressDialog makes none and answers null.
     QProgressDialog* createProgressDialog(const QString& title, int steps, const QString& id = QStringLiteral("default"));
     void destroyProgressDialog(const QString& id = QStringLiteral("default"));
     void setProgress(int step, const QString& id = QStringLiteral("default"));

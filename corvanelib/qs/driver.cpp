@@ -102,8 +102,9 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
         const QString source = QString::fromLatin1(in.readAll());
         FrontResult r = parseScript(source, f);
         if (o.verbose) out(QStringLiteral("\r"));
+        // what the parser reported (also skipped characters of a script that converts)
+        for (const QString& e : r.errors) out(e.endsWith(QLatin1Char('\n')) ? e : e + QLatin1Char('\n'));
         if (!r.ok) {
-            for (const QString& e : r.errors) out(e.endsWith(QLatin1Char('\n')) ? e : e + QLatin1Char('\n'));
             if (r.hasTree && r.errorCount > 0)
                 out(pyformat(QStringLiteral("Encontramos %d errores parseando: %-35s          \n"),
                              {r.errorCount, pyrepr(f)}));

@@ -890,6 +890,29 @@ QString callValue(const QString& part) {
     return part.mid(open + 1, close - open - 1);
 }
 
+// The arguments of a call's argument text, split at the commas that separate them
+// (not those inside nested calls, brackets or string literals).
+QStringList splitArguments(const QString& value) {
+    QStringList args;
+    int depth = 0, from = 0;
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            for (++i; i < value.size() && value[i] != c; ++i)
+                if (value[i] == QLatin1Char('\\')) ++i;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            args << value.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    args << value.mid(from);
+    return args;
+}
+
 bool partMatches(const QString& part, const QString& name) {
     return part == name || part.startsWith(name + QLatin1Char('('));
 }
@@ -937,9 +960,12 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
                 merged = QStringLiteral("%1[0:%2]").arg(prefix, value);
             else if (name == QLatin1String("right"))
                 merged = QStringLiteral("%1[(len(%1) - (%2)):]").arg(prefix, value);
-            else if (name == QLatin1String("substring"))
-                merged = QStringLiteral("%1[ %2]").arg(prefix, QString(value).replace(QLatin1Char(','), QLatin1Char(':')));
-            else if (name == QLatin1String("length"))
+            else if (name == QLatin1String("substring")) {
+                // substring(start) runs to the end of the text
+                const QStringList args = splitArguments(value);
+                merged = QStringLiteral("%1[ %2%3]").arg(prefix, args.join(QLatin1Char(':')),
+                                                        args.size() == 1 ? QStringLiteral(":") : QString());
+            } else if (name == QLatin1String("length"))
                 merged = QStringLiteral("qsa_length(%1)").arg(prefix);
             else if (name == QLatin1String("charAt"))
                 merged = QStringLiteral("%1[%2]").arg(prefix, value);
@@ -960,7 +986,10 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
                 static const QRegularExpression marker(QStringLiteral("%[0-9]"));
                 QString text = QString(prefix).replace(marker, QStringLiteral("%s"));
                 text += QStringLiteral(" % (str(") + value + QLatin1Char(')');
-                for (const QString& r : rest) text += QStringLiteral(", ") + QString(r).replace(QStringLiteral("arg"), QStringLiteral("str"));
+                // each further .arg(v) becomes str(v); only the call's own name changes
+                for (const QString& r : rest)
+                    text += QStringLiteral(", ") +
+                            (partMatches(r, QStringLiteral("arg")) ? QStringLiteral("str") + r.mid(3) : r);
                 text += QLatin1Char(')');
                 parts = QStringList{text};
                 continue;
@@ -1244,8 +1273,8 @@ void ModuleGenerator::genConstant(GenElement* e, const GenOptions&, const GenSin
         expr(out, QStringLiteral("u") + delim + value + delim);
     } else if (type == QLatin1String("Number")) {
         QString v = value;
-        // integer suffixes (10L, 10u, 10UL) mean nothing to the target language
-        while (!v.isEmpty() && QStringLiteral("uUlL").contains(v.back())) v.chop(1);
+        // number suffixes (10L, 10u, 1.5f) mean nothing to the target language
+        while (!v.isEmpty() && QStringLiteral("uUlLfF").contains(v.back())) v.chop(1);
         int k = 0;
         while (k < v.size() && v[k] == QLatin1Char('0')) ++k;
         v = v.mid(k);
@@ -1378,6 +1407,8 @@ void ModuleGenerator::genOpMath(GenElement* e, const GenOptions&, const GenSink&
 }
 
 void ModuleGenerator::genUnknown(GenElement* e, const GenOptions&, const GenSink& out) {
+    if (e->tag == QLatin1String("typeof_operator"))
+        throw GenError(QStringLiteral("typeof cannot be converted: %1").arg(e->toXml()));
     debug(out, QStringLiteral("* not-known-seq * ") + e->toXml());
 }
 

@@ -501,6 +501,13 @@ public:
     {
         xml->setAttribute(argName(argn), Grammar::instance().name(vtype));
     }
+    TagObject* polish() override
+    {
+        // typeof stays visible: standing for its operand it would silently give the operand
+        static const int typeofOperator = Grammar::instance().symbol(QStringLiteral("typeof_operator"));
+        if (astname == typeofOperator) return this;
+        return PromotingObject::polish();
+    }
 };
 
 using Factory = std::function<std::unique_ptr<TagObject>(XmlDocument&, int)>;

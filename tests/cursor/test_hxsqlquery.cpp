@@ -9,6 +9,7 @@
 
 #include <QFile>
 
+#include "core/decorators.h"
 #include "core/logging.h"
 #include "cursor/hxsqlquery.h"
 #include "cursor/hxutil.h"
@@ -235,6 +236,53 @@ TEST_F(QueryTest, StatementTextRules) {
     EXPECT_EQ(g.sql(), "SELECT codcliente,fecha FROM pedidos ORDER BY fecha DESC");
 }
 
+TEST_F(QueryTest, EmptySeparatorKeepsTheSelectWhole) {
+    HXSqlQuery q(db());
+    q.setSelect("codcliente,nombre", "");
+    EXPECT_EQ(q.fieldList(), QStringList{"codcliente,nombre"});
+    EXPECT_EQ(q.select(), "codcliente,nombre");
+}
+
+TEST_F(QueryTest, CommentsDoNotHideOrFakeASecondStatement) {
+    HXSqlQuery q(db());
+    const char* hidden[] = {
+        "SELECT 1 FROM clientes -- it's\n; DELETE FROM clientes",
+        "SELECT 1 FROM clientes /* it's */; DELETE FROM clientes /* ' */",
+    };
+    for (const char* sql : hidden) EXPECT_FALSE(q.exec_(sql)) << sql;
+    HXSqlQuery c(db());
+    ASSERT_TRUE(c.exec_("SELECT count(*) FROM clientes"));
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.value(0).toLongLong(), 3);
+
+    // a quote inside a comment opens no text literal
+    ASSERT_TRUE(q.exec_("SELECT nombre FROM clientes -- don't\nWHERE nombre = 'Luis; O''Hara'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Luis; O'Hara");
+    ASSERT_TRUE(q.exec_("SELECT nombre /* it's; */ FROM clientes WHERE codcliente = '000001'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Ana");
+}
+
+TEST_F(QueryTest, UnbuiltOperationsLogTheirMarkerOnce) {
+    resetMarkerThrottle();
+    QStringList lines;
+    int id = addLogSink([&](const LogRecord& r) {
+        if (r.level >= Level::Warning) lines << r.name + "|" + r.message;
+    });
+    HXSqlQuery q(db());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(q.at().isValid());
+        EXPECT_FALSE(q.seek(3).isValid());
+    }
+    removeLogSink(id);
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("corvanelib.decorators|Not yet impl.: at(")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(") -> None")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("corvanelib.decorators|Not yet impl.: seek(")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(", 3) -> None")) << lines[1].toStdString();
+}
+
 TEST_F(QueryTest, ParametersAreQuotedOncePerPass) {
     HXSqlQuery q(db());
     q.setSelect("nombre");
@@ -364,6 +412,17 @@ protected:
         QueryTest::TearDown();
     }
 };
+
+// This test program has no widget application: no dialog can be made.
+TEST(UtilProgressWithoutDisplay, NothingIsShownAndNothingBreaks) {
+    HXUtil u;
+    EXPECT_EQ(u.createProgressDialog("A", 3), nullptr);
+    u.setProgress(1);
+    u.setLabelText("x");
+    u.setTotalSteps(5);
+    u.destroyProgressDialog();
+    EXPECT_EQ(HXUtil::progressDialogCount(), 0);
+}
 
 TEST_F(UtilSqlTest, SelectShortcuts) {
     HXUtil u;

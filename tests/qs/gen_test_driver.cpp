@@ -4,6 +4,7 @@
 #include "gen_testutil.h"
 #include "qs/driver.h"
 #include "qs/generator.h"
+#include "qs/pytnyzer.h"
 #include "qs/qsfrontend.h"
 
 #include <QDateTime>
@@ -246,4 +247,34 @@ TEST(GenDriver, EndToEndRealisticScript) {
     genCounters() = {};
     pythonify({script}, false, [](const QString& t) { ADD_FAILURE() << t; });
     EXPECT_EQ(readFile(dir.filePath("realistic.qs.py")), readFile(fixture("realistic.expected.qs.py")));
+}
+
+// A character the scanner skips is reported, also when the script converts.
+TEST(GenDriver, IllegalCharacterIsReportedWhenTheScriptConverts) {
+    if (!frontEndWorks()) GTEST_SKIP() << "the script parser is not built yet";
+    QTemporaryDir dir;
+    const QString script = dir.filePath("a.qs");
+    writeFile(script, "function f() {\n    var x = 1 \xa4;\n    return x;\n}\n");
+    DriverOptions o;
+    o.full = true;
+    o.verbose = false;
+    EXPECT_EQ(run(o, {script}), QString::fromUtf8("Illegal character '\xc2\xa4'\n"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("a.qs.py")));
+}
+
+// typeof has no counterpart in the generated module: the file fails instead of
+// comparing the operand itself.
+TEST(GenDriver, TypeofOperatorFailsTheFile) {
+    if (!frontEndWorks()) GTEST_SKIP() << "the script parser is not built yet";
+    for (const char* text : {"function f(x) { if (typeof x == \"undefined\") return 1; return 0; }\n",
+                             "function f(x) { var t = typeof(x); return t; }\n"}) {
+        const ParseOutcome p = parseToXml(QString::fromLatin1(text), "t.qs");
+        ASSERT_TRUE(p.ok) << text;
+        try {
+            pythonizeText(p.xml.toUtf8(), "t.qs.xml");
+            ADD_FAILURE() << "converted: " << text;
+        } catch (const GenError& e) {
+            EXPECT_TRUE(e.reason().contains("typeof")) << e.reason();
+        }
+    }
 }

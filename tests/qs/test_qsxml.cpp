@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "arg02=\"RBRACKET\"/></Constant></Value>"},
         XmlShapeCase{"switch (a) { case 1 + 1: b(); }", "<Case><Expression><Constant"},
         XmlShapeCase{"a[i](x);", "<FunctionCall name=\"\"><ArrayMember><Identifier name=\"a\"/>"},
-        XmlShapeCase{"x = typeof y;", "<Value><Identifier name=\"y\"/></Value>"},
+        XmlShapeCase{"x = typeof y;", "<Value><typeof_operator arg00=\"TYPEOF\"><Identifier name=\"y\"/>"
+                                      "</typeof_operator></Value>"},
         XmlShapeCase{"i++; --j;", "<InlineUpdate type=\"PLUSPLUS\" mode=\"read-update\"><Identifier name=\"i\"/>"
                                   "</InlineUpdate><InlineUpdate type=\"MINUSMINUS\" mode=\"update-read\">"},
         XmlShapeCase{"delete a;", "<Delete><Identifier name=\"a\"/></Delete>"},
