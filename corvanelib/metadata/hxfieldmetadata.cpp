@@ -161,6 +161,11 @@ QString HXFieldMetaData::formatAssignValue(const QString& fieldName, const QVari
             left = QStringLiteral("upper(%1)").arg(fieldName);
             right = right.toUpper();
         }
+    } else if (sqlvalue::numberLiteral(value, false).isNull() &&
+               right.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 &&
+               right.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0) {
+        // Only numbers and truth words go in plain; any other text is a quoted value.
+        right = md::quoted(right);
     }
     return left + QLatin1String(" = ") + right;
 }

@@ -126,6 +126,13 @@ TEST(FieldMetaData, OwnConditionBuilder) {
         {"date", "fecha", "2024-01-31", false, "fecha = '2024-01-31'"},
         {"uint", "cantidad", 5, true, "cantidad = 5"},
         {"double", "precio", 2.5, false, "precio = 2.5"},
+        {"uint", "cantidad", "7", false, "cantidad = 7"},
+        {"bool", "activo", true, false, "activo = True"},
+        {"bool", "activo", "false", false, "activo = false"},
+        // Typed text that is no number or truth word stays a value, never SQL.
+        {"uint", "cantidad", "1 OR 1=1", false, "cantidad = '1 OR 1=1'"},
+        {"double", "precio", "0; DROP TABLE t", false, "precio = '0; DROP TABLE t'"},
+        {"stringlist", "l", "a'b", false, "l = 'a''b'"},
         {"string", "nombre", QVariant(), false, "1 = 1"},
         {"string", "", "Ana", false, "1 = 1"},
     };

@@ -254,8 +254,9 @@ TEST_P(PgTest, FetchProtocolDeclaresAndFetches)
     // A new row set on the same statement cursor closes the one before it.
     sent.take();
     d->refreshQuery("cur_a_00000002", "n", t, "1 = 1", one.get(), conn->db());
-    EXPECT_EQ(sent.take(), QStringList({"CLOSE cur_a_00000001", "DECLARE cur_a_00000002 NO SCROLL CURSOR WITH HOLD "
-                                                                "FOR SELECT n FROM " + t + " WHERE 1 = 1 "}));
+    EXPECT_EQ(sent.take(), QStringList({"SELECT 1 FROM pg_cursors WHERE name = $1", "CLOSE cur_a_00000001",
+                                        "DECLARE cur_a_00000002 NO SCROLL CURSOR WITH HOLD "
+                                        "FOR SELECT n FROM " + t + " WHERE 1 = 1 "}));
     // The other model's cursor is untouched.
     d->refreshFetch(5, "cur_b_00000001", t, two.get(), "n", "");
     EXPECT_TRUE(d->fetchAll(two.get(), t, "", "n", "cur_b_00000001").isEmpty());
@@ -264,6 +265,27 @@ TEST_P(PgTest, FetchProtocolDeclaresAndFetches)
     d->refreshFetch(5, "cur_nope", t, two.get(), "n", "");
     EXPECT_EQ(logs.count("PSQLDriver.refreshFetch\n "), 1);
     EXPECT_TRUE(d->fetchAll(two.get(), t, "", "n", "cur_nope").isEmpty());
+}
+
+TEST_P(PgTest, NewRowSetAfterARolledBackOneKeepsTheTransactionUsable)
+{
+    const QString t = table("fetchrb");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS n FROM generate_series(1, 3) g"));
+    XJSqlDriver* d = conn->driver();
+    auto st = conn->cursor();
+    FakeCursor c;
+    // A row set declared inside a transaction goes with its rollback.
+    ASSERT_TRUE(conn->doTransaction(&c));
+    d->refreshQuery("cur_r_00000001", "n", t, "1 = 1", st.get(), conn->db());
+    ASSERT_TRUE(conn->doRollback(&c));
+    // The next row set, inside a new transaction, must not break that transaction.
+    ASSERT_TRUE(conn->doTransaction(&c));
+    d->refreshQuery("cur_r_00000002", "n", t, "1 = 1 ORDER BY n", st.get(), conn->db());
+    d->refreshFetch(10, "cur_r_00000002", t, st.get(), "n", "1 = 1");
+    EXPECT_EQ(d->fetchAll(st.get(), t, "1 = 1", "n", "cur_r_00000002").size(), 3);
+    EXPECT_TRUE(exec("INSERT INTO " + t + " VALUES (4)"));
+    EXPECT_TRUE(conn->doCommit(&c));
+    EXPECT_EQ(select("SELECT count(*) FROM " + t), XJRows({{4LL}}));
 }
 
 TEST_P(PgTest, RefreshQueryFailureMessage)

@@ -5,6 +5,7 @@
 #include "sql/drivers/hxsqlite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 
 using namespace corvane;
@@ -267,6 +268,24 @@ TEST_F(SqliteTest, RemovingASiblingReleasesOnlyItsReference)
     EXPECT_EQ(HXSQLITE::openEngineConnections(), 1);
     conn.reset();
     EXPECT_EQ(HXSQLITE::openEngineConnections(), 0);
+}
+
+TEST(SqliteConnect, NewFileReachedThroughALinkSharesOneEngineConnection)
+{
+    LogCapture logs;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    ASSERT_TRUE(QFile::link(dir.filePath("real"), dir.filePath("link")));
+    // The file does not exist yet when the main connection opens it.
+    XJConnection conn(dir.filePath("link/new.sqlite3"), QString(), QString(), QString(), QString(), "SQLite3");
+    ASSERT_TRUE(conn.isOpen());
+    XJConnection* aux = conn.useConn(QStringLiteral("Aux"));
+    ASSERT_TRUE(aux->isOpen());
+    EXPECT_EQ(HXSQLITE::openEngineConnections(), 1);
+    FakeCursor c, d;
+    ASSERT_TRUE(conn.doTransaction(&c));
+    EXPECT_FALSE(aux->doTransaction(&d));  // one engine transaction per file
+    conn.doRollback(&c);
 }
 
 TEST_F(SqliteTest, ClosedDriverAnswersFalseWithItsWarnings)

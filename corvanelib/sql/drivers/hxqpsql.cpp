@@ -567,9 +567,12 @@ void HXQPSQLBase::refreshQuery(const QString& curname, const QString& fields, co
         refreshQueryFailed(sql, QStringLiteral("Database not open"));
         return;
     }
-    // The row set this statement cursor held before is done with.
+    // The row set this statement cursor held before is done with. A rollback may
+    // have dropped it already, and a failing CLOSE would abort the transaction.
     if (!st->declared.isEmpty()) {
-        st->execute(QStringLiteral("CLOSE ") + st->declared);
+        if (st->execute(QStringLiteral("SELECT 1 FROM pg_cursors WHERE name = $1"), {st->declared.toLower()}) &&
+            st->hasRows())
+            st->execute(QStringLiteral("CLOSE ") + st->declared);
         st->declared.clear();
     }
     if (!st->execute(sql)) {

@@ -361,7 +361,10 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
     db_filename = db;
     const QFileInfo info(db);
     const bool existed = info.exists();
-    const QString key = existed ? info.canonicalFilePath() : info.absoluteFilePath();
+    // The same key before and after the engine creates the file: links resolved.
+    const QString dirPath = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString key = existed ? info.canonicalFilePath()
+                                : (dirPath.isEmpty() ? info.absoluteFilePath() : dirPath + QLatin1Char('/') + info.fileName());
     std::shared_ptr<sqlite::Engine> engine;
     {
         QMutexLocker lock(&sqlite::enginesMutex());
