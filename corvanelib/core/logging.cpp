@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -54,15 +57,18 @@ QString pystr(const QVariant& v) {
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float: {
-        double d = v.toDouble();
-        QString s = QString::number(d, 'g', 17);
-        // shortest text that reads back to the same value
-        for (int p = 1; p <= 17; ++p) {
-            QString t = QString::number(d, 'g', p);
-            if (t.toDouble() == d) { s = t; break; }
-        }
-        if (!s.contains('.') && !s.contains('e') && !s.contains("inf") && !s.contains("nan"))
-            s += QStringLiteral(".0");
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) return std::isnan(d) ? QStringLiteral("nan") : d < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+        // The shortest digits that read back to the same value, as "d.ddde+XX".
+        const QString sci = QString::number(d, 'e', QLocale::FloatingPointShortest);
+        const int e = sci.indexOf('e');
+        const int exponent = sci.mid(e + 1).toInt();
+        // Fixed notation from 1e-4 up to below 1e16, scientific outside, as the interpreter does.
+        if (exponent < -4 || exponent >= 16) return sci;
+        int digits = 0;
+        for (int i = 0; i < e; ++i) digits += sci.at(i).isDigit() ? 1 : 0;
+        QString s = QString::number(d, 'f', std::max(0, digits - 1 - exponent));
+        if (!s.contains('.')) s += QStringLiteral(".0");
         return s;
     }
     case QMetaType::QStringList: {
@@ -160,15 +166,16 @@ Logger& Logger::get(const QString& name) {
 void Logger::setLevel(int level) { level_ = level; }
 
 int Logger::effectiveLevel() const {
-    if (level_ != Level::NotSet) return level_;
+    // The root's own level counts even when it is 0 (or below): then nothing is filtered.
+    if (level_ != Level::NotSet || name_.isEmpty()) return level_;
     QString n = name_;
     while (!n.isEmpty()) {
         int dot = n.lastIndexOf('.');
         n = dot < 0 ? QString() : n.left(dot);
         const Logger& parent = get(n);
-        if (parent.level_ != Level::NotSet) return parent.level_;
+        if (parent.level_ != Level::NotSet || n.isEmpty()) return parent.level_;
     }
-    return Level::Warning;
+    return Level::NotSet;
 }
 
 QString formatLogLine(const QString& format, const QString& name, int level, const QString& message) {

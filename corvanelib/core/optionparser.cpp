@@ -169,7 +169,7 @@ OptionParser::Result OptionParser::parse(const QStringList& args) const {
         case Action::Help:
             r.exitRequested = true;
             r.exitStatus = 0;
-            r.out = formatHelp();
+            r.out = formatHelp(0);  // the terminal's columns
             return true;
         case Action::Store: r.values[o.dest] = value; break;
         case Action::StoreTrue: r.values[o.dest] = true; break;

@@ -44,7 +44,7 @@ public:
     Result parse(const QStringList& args) const;
 
     QString formatUsage() const;  // "Usage: prog [options]\n"
-    QString formatHelp(int width = 80) const;
+    QString formatHelp(int width = 80) const;  // 0: the terminal's columns ($COLUMNS, else its size, else 80)
     const QVector<Option>& options() const { return options_; }
 
 private:

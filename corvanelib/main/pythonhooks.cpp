@@ -36,7 +36,12 @@ QString sourceLine(QString file, int line) {
     if (!f.open(QIODevice::ReadOnly)) return QString();
     for (int n = 1; !f.atEnd(); ++n) {
         const QByteArray l = f.readLine();
-        if (n == line) return QString::fromUtf8(l).trimmed();
+        if (n == line) {
+            // Trailing blanks go; the indentation stays.
+            QString text = QString::fromUtf8(l);
+            while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+            return text;
+        }
     }
     return QString();
 }

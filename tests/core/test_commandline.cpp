@@ -158,6 +158,10 @@ TEST(CommandLine, HelpListsEveryOptionAndEndsWithZero) {
     // an error before the help wins
     EXPECT_EQ(parseCommandLine({"--bogus", "-h"}).exitStatus, 2);
     EXPECT_EQ(corvaneOptionParser().formatHelp(60), fixture("help60.txt"));
+    // "-h" wraps to the terminal's columns
+    qputenv("COLUMNS", "60");
+    EXPECT_EQ(parseCommandLine({"-h"}).out, fixture("help60.txt"));
+    qputenv("COLUMNS", "80");
 
     // every option of the table appears with its help text
     const OptionParser parser = corvaneOptionParser();
