@@ -1,9 +1,13 @@
 # Python side of the project's script loading: lazily built namespace entries,
-# plain holders for actions and forms, the empty script and loading a script
-# file as a module. Everything else lives in C++.
+# the action and the project as QObjects, a plain holder for forms without a
+# window, the empty script, making form objects and loading a script file as a
+# module. Everything else lives in C++.
 import logging
 import sys
 import types
+
+from PyQt5 import QtCore, QtWidgets
+from _corvane import FormDBWidget
 
 
 class DelayedObjectProxyLoader(object):
@@ -34,10 +38,13 @@ class DelayedObjectProxyLoader(object):
             return getattr(getattr(obj, "widget", None), name, None)
 
 
-class ActionHolder(object):
-    """The script-side face of a live action: its members and the loaded script."""
+class ActionHolder(QtCore.QObject):
+    """The script-side face of a live action: its members and the loaded script.
+    Python owns it; its object name is the action's name."""
 
     def __init__(self, name):
+        super(ActionHolder, self).__init__()
+        self.setObjectName(name)
         self.name = name
         self.script = None
         self.widget = None
@@ -71,28 +78,27 @@ class FormHolder(object):
         return "<FormHolder %s>" % getattr(self._action, "name", None)
 
 
-class ProjectHolder(object):
+class ProjectHolder(QtCore.QObject):
     """The project as scripts see it: calls by dotted name."""
 
     def __init__(self, call):
+        super(ProjectHolder, self).__init__()
+        self.setObjectName("project")
         self.call = call
 
     def __repr__(self):
         return "<Project>"
 
 
-class FormDBWidget(object):
-    """Base of the empty script's form object until the binding's class is used."""
-
-    def __init__(self, action=None, project=None, parent=None):
-        self._action = action
-        self._project = project
-        self.parent_ = parent
-        self.iface = None
-        self._class_init()
-
-    def _class_init(self):
-        pass
+def make_form_object(cls, action, project, parent):
+    """A script's FormInternalObj. A widget one takes only a widget as its
+    parent (which then owns it); without one Python owns it."""
+    if isinstance(cls, type) and issubclass(cls, QtWidgets.QWidget):
+        if not isinstance(QtWidgets.QApplication.instance(), QtWidgets.QApplication):
+            raise RuntimeError("No se puede crear el formulario %s sin una aplicación gráfica" % cls.__module__)
+        if not isinstance(parent, QtWidgets.QWidget):
+            parent = None
+    return cls(action, project, parent)
 
 
 # The module text; FormDBWidget is given to it by empty_script().

@@ -68,7 +68,18 @@ void ScriptEngine::shutdown() {
     ns_ = PyRef();
 }
 
-void ScriptEngine::setNamespace(PyObject* dict) { ns_ = PyRef::borrow(dict); }
+void ScriptEngine::setNamespace(PyObject* dict) {
+    ns_ = PyRef::borrow(dict);
+    seedNamespace();
+}
+
+void ScriptEngine::seedNamespace() {
+    // The base class of every script form, unless the namespace brings its own.
+    if (!ns_ || !ready() || PyDict_GetItemString(ns_.get(), "FormDBWidget")) return;
+    PyRef base = PyRef::steal(PyObject_GetAttrString(glue_.get(), "FormDBWidget"));
+    if (base) PyDict_SetItemString(ns_.get(), "FormDBWidget", base.get());
+    PyErr_Clear();
+}
 
 PyObject* ScriptEngine::nameSpace() {
     if (ns_ || !ready()) return ns_.get();
@@ -80,6 +91,7 @@ PyObject* ScriptEngine::nameSpace() {
         log().debug("Sin corvanelib.qsa: los nombres de los módulos van a un espacio propio");
         ns_ = PyRef::steal(PyDict_New());
     }
+    seedNamespace();
     return ns_.get();
 }
 

@@ -24,12 +24,14 @@ class ScriptEngine {
 public:
     explicit ScriptEngine(Project& project) : project_(project) {}
 
-    // True when the interpreter runs and the glue module is in place.
+    // True when the interpreter runs and the glue module is in place (it needs
+    // PyQt5 and the _corvane binding).
     bool ready();
     void shutdown();
 
     // The namespace every script sees. Without one set, corvanelib.qsa's, or a
-    // private dictionary when that module cannot be imported.
+    // private dictionary when that module cannot be imported. It always holds
+    // FormDBWidget (the binding's class when it brings none).
     void setNamespace(PyObject* dict);
     PyObject* nameSpace();
     bool nsHas(const QString& name);
@@ -39,9 +41,10 @@ public:
 
     PyObject* glue() { return glue_.get(); }
     PyRef emptyScript();
+    // The action as scripts see it: a QObject named like the action, owned by Python.
     PyRef newActionHolder(const QString& name);
     PyRef newFormHolder(PyObject* action);
-    // The project as scripts see it (call by dotted name); borrowed.
+    // The project as scripts see it (a QObject with call by dotted name); borrowed.
     PyObject* projectObject();
     // A lazily built entry named `name` over a loader.
     PyRef newLoader(std::function<PyRef()> loader, const QString& name);
@@ -66,6 +69,8 @@ private:
     PyRef glue_;
     PyRef ns_;
     PyRef projectObject_;
+
+    void seedNamespace();
 };
 
 }  // namespace corvane

@@ -186,10 +186,9 @@ void XMLAction::unknownSlot() { log().error("Executing unknown script for Action
 PyRef XMLAction::makeFormObject(PyObject* module, PyObject* action, PyObject* parent) {
     PyRef cls = attr(module, "FormInternalObj");
     if (!cls) return PyRef();
-    PyRef obj = PyRef::steal(PyObject_CallFunctionObjArgs(cls.get(), action ? action : Py_None,
-                                                          project_.scripts().projectObject(), parent ? parent : Py_None,
-                                                          nullptr));
-    return obj;
+    return PyRef::steal(PyObject_CallMethod(project_.scripts().glue(), "make_form_object", "OOOO", cls.get(),
+                                            action ? action : Py_None, project_.scripts().projectObject(),
+                                            parent ? parent : Py_None));
 }
 
 bool XMLAction::load_script(const QString& scriptname_, PyObject* parent_, QString* raised) {
@@ -213,6 +212,7 @@ bool XMLAction::load_script(const QString& scriptname_, PyObject* parent_, QStri
         } else {
             PyErr_Clear();
             PyRef n = attr(given.get(), "name");
+            if (!n) n = attr(given.get(), "objectName");  // a QObject standing for the action
             if (n && PyCallable_Check(n.get())) n = PyRef::steal(PyObject_CallNoArgs(n.get()));
             const QString an = n ? qtext(n.get()) : QString();
             PyErr_Clear();

@@ -19,16 +19,35 @@
 namespace corvane {
 namespace test {
 
+}  // namespace test
+}  // namespace corvane
+
+extern "C" PyObject* PyInit__corvane();
+
+namespace corvane {
+namespace test {
+
+// The interpreter as the program starts it for scripts: our binding module
+// built in, Debian's PyQt5 on the search path, our logging.
 inline void ensurePython() {
     static bool started = false;
     if (started) return;
     started = true;
+    ASSERT_EQ(PyImport_AppendInittab("_corvane", PyInit__corvane), 0);
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
+    config.site_import = 0;
+    config.install_signal_handlers = 0;
+    config.inspect = 1;
     PyStatus st = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     ASSERT_FALSE(PyStatus_Exception(st)) << st.err_msg;
     ASSERT_TRUE(installPythonLogging());
+    ASSERT_TRUE(installExceptHook());
+    PyRef r = PyRef::steal(PyRun_String("import sys\nsys.path.append('/usr/lib/python3/dist-packages')\n",
+                                        Py_file_input, PyModule_GetDict(PyImport_AddModule("__main__")),
+                                        PyModule_GetDict(PyImport_AddModule("__main__"))));
+    ASSERT_TRUE(r);
 }
 
 // Collects log lines while alive.

@@ -218,6 +218,25 @@ TEST_F(ProjectRun, ModuleLoadNeedsActionAndMainFormAndRegistersTables) {
     EXPECT_TRUE(project->modules.value(QStringLiteral("ventas"))->loaded);
 }
 
+// This test program has no widget application: a form object that is a widget
+// cannot be made, which is an error logged for the action, never a fatal one.
+TEST_F(ProjectRun, WithoutAWidgetApplicationTheFormObjectIsRefusedWithALogLine) {
+    addArea(QStringLiteral("A"));
+    addModule(QStringLiteral("A"), QStringLiteral("ventas"));
+    addFile(QStringLiteral("ventas"), QStringLiteral("ventas.xml"), kActions);
+    addFile(QStringLiteral("ventas"), QStringLiteral("ventas.ui"), QStringLiteral("<UI/>"));
+    ASSERT_TRUE(project->run());
+    LogCapture logs;
+    ASSERT_TRUE(project->modules.value(QStringLiteral("ventas"))->load());
+    PyRef form = project->actions.value(QStringLiteral("clientes"))->load();
+    ASSERT_TRUE(form);
+    PyRef widget = PyRef::steal(PyObject_GetAttrString(form.get(), "widget"));
+    EXPECT_EQ(widget.get(), Py_None);
+    EXPECT_TRUE(logs.has(QStringLiteral("No se puede crear el formulario corvanelib.emptyscript sin una aplicación gráfica")))
+        << logs.lines.join("\n").toStdString();
+    EXPECT_FALSE(PyErr_Occurred());
+}
+
 TEST_F(ProjectRun, SingleLargeValueTableUnlessTheSharedSettingSaysTrue) {
     qobject_cast<HXManager*>(project->conn->manager())->createSystemTable(QStringLiteral("hxsettings"));
     EXPECT_TRUE(project->singleHXLarge());

@@ -4,6 +4,12 @@
 
 #include "project/hxmanagermodules.h"
 #include "project/xmlaction.h"
+#include "script/formdbwidget.h"
+#include "script/pycall.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -18,6 +24,7 @@ const QString kActions = QStringLiteral(
     "<action><name>soloqs</name><scriptform>soloqs</scriptform></action>"
     "<action><name>sombra</name><scriptform>json</scriptform></action>"
     "<action><name>sinscript</name></action>"
+    "<action><name>base</name><scriptform>formbase</scriptform></action>"
     "</ACTIONS>");
 
 const QString kClientes = QStringLiteral(R"(# -*- coding: utf-8 -*-
@@ -52,6 +59,20 @@ class FormInternalObj(object):
         return "listo"
 )");
 
+// A ready module whose form object is the binding's widget class.
+const QString kFormBase = QStringLiteral(R"(# -*- coding: utf-8 -*-
+from _corvane import FormDBWidget
+class iface_cls(object):
+    def __init__(self, ctx):
+        self.ctx = ctx
+    def accion(self):
+        return self.ctx._action.objectName()
+class FormInternalObj(FormDBWidget):
+    def _class_init(self):
+        self.iface = iface_cls(self)
+form = None
+)");
+
 class Scripts : public ProjectFixture {
 protected:
     void SetUp() override {
@@ -67,6 +88,7 @@ protected:
         addFile(QStringLiteral("ventas"), QStringLiteral("roto.qs.py"), QStringLiteral("def (:\n"));
         addFile(QStringLiteral("ventas"), QStringLiteral("soloqs.qs"), QString::fromUtf8("var s = \"€\";"));
         addFile(QStringLiteral("ventas"), QStringLiteral("json.qs.py"), kReady);
+        addFile(QStringLiteral("ventas"), QStringLiteral("formbase.qs.py"), kFormBase);
         ASSERT_TRUE(project->run());
         ns = PyRef::steal(PyDict_New());
         project->scripts().setNamespace(ns.get());
@@ -116,6 +138,7 @@ TEST_F(Scripts, CallByDottedNameFollowsEveryRule) {
         {"clientes.iface.noBool", {}, true, "1", ""},
         {"clientes.otro.x", {}, true, "False", ""},
         {"pedidos.iface.origen", {}, true, "'listo'", ""},
+        {"base.iface.accion", {}, true, "'base'", ""},
     };
     for (const CallCase& c : cases) {
         LogCapture logs;
@@ -332,6 +355,77 @@ TEST_F(Scripts, AScriptNamedLikeAnInterpreterModuleDoesNotReplaceIt) {
     PyRef json = PyRef::steal(PyImport_ImportModule("json"));
     ASSERT_TRUE(json);
     EXPECT_EQ(PyObject_HasAttrString(json.get(), "dumps"), 1);
+}
+
+PyRef attrOf(PyObject* o, const char* name) {
+    PyRef r = PyRef::steal(PyObject_GetAttrString(o, name));
+    if (!r) PyErr_Clear();
+    return r;
+}
+
+// The form objects: the binding's widget class, made with the live action and
+// the project as QObjects, for a ready module and for the empty script.
+TEST_F(Scripts, FormObjectsAreBindingWidgetsWithTheActionAndTheProject) {
+    loadModule();
+    PyRef binding = PyRef::steal(PyImport_ImportModule("_corvane"));
+    ASSERT_TRUE(binding);
+    PyRef base = attrOf(binding.get(), "FormDBWidget");
+    EXPECT_EQ(PyDict_GetItemString(ns.get(), "FormDBWidget"), base.get());
+
+    struct Case {
+        const char* action;
+        const char* cls;
+    };
+    for (const Case& c : {Case{"base", "formbase.FormInternalObj"},
+                          Case{"sinscript", "corvanelib.emptyscript.FormInternalObj"},
+                          Case{"roto", "corvanelib.emptyscript.FormInternalObj"}}) {
+        LogCapture quiet;
+        PyRef form = action(c.action)->load();
+        ASSERT_TRUE(form) << c.action;
+        PyRef widget = attrOf(form.get(), "widget");
+        ASSERT_TRUE(widget) << c.action;
+        EXPECT_EQ(className(widget.get()), QString::fromLatin1(c.cls));
+        EXPECT_EQ(PyObject_IsInstance(widget.get(), base.get()), 1) << c.action;
+
+        auto* w = qobject_cast<FormDBWidget*>(script::unwrap(widget.get()));
+        ASSERT_NE(w, nullptr) << c.action;
+        ASSERT_NE(w->action(), nullptr);
+        EXPECT_EQ(w->action()->objectName(), QString::fromLatin1(c.action));
+        EXPECT_EQ(attrOf(widget.get(), "_action").get(), action(c.action)->holder());
+        PyRef name = attrOf(attrOf(widget.get(), "_action").get(), "name");
+        EXPECT_EQ(repr(name.get()), QStringLiteral("'%1'").arg(QString::fromLatin1(c.action)));
+        EXPECT_NE(w->project(), nullptr);
+        EXPECT_EQ(w->project(), script::unwrap(project->scripts().projectObject()));
+        EXPECT_EQ(w->parentWidget(), nullptr);  // a form holder is no widget: Python owns it
+        EXPECT_NE(attrOf(form.get(), "iface").get(), Py_None);
+    }
+}
+
+TEST_F(Scripts, AFormObjectLivesWhilePythonUsesItAndGoesWhenReplaced) {
+    loadModule();
+    PyRef holder = project->scripts().newFormHolder(action("base")->holder());
+    ASSERT_TRUE(action("base")->load_script(QStringLiteral("formbase"), holder.get()));
+    QPointer<QObject> first = script::unwrap(attrOf(holder.get(), "widget").get());
+    ASSERT_TRUE(first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PyGC_Collect();
+    EXPECT_TRUE(first);  // the holder and the module still hold it
+
+    ASSERT_TRUE(action("base")->load_script(QStringLiteral("formbase"), holder.get()));
+    PyGC_Collect();
+    EXPECT_TRUE(first.isNull());  // replaced by the new one: freed, not leaked
+    EXPECT_TRUE(script::unwrap(attrOf(holder.get(), "widget").get()));
+
+    // A widget given as the parent owns the form object.
+    PyRef host = PyRef::steal(PyRun_String("__import__('PyQt5.QtWidgets').QtWidgets.QWidget()", Py_eval_input,
+                                           PyModule_GetDict(PyImport_AddModule("__main__")),
+                                           PyModule_GetDict(PyImport_AddModule("__main__"))));
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(action("base")->load_script(QStringLiteral("formbase"), host.get()));
+    auto* hostWidget = qobject_cast<QWidget*>(script::unwrap(host.get()));
+    QPointer<QObject> owned = script::unwrap(attrOf(host.get(), "widget").get());
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(owned->parent(), hostWidget);
 }
 
 class Manager : public ProjectFixture {
