@@ -1,5 +1,7 @@
 #include "project/projectapp.h"
 
+#include "cursor/hxsqlquery.h"
+
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/logging.h"
@@ -166,6 +168,8 @@ std::optional<QString> convertQs(const QString& text, QString* error) {
 
 void registerProjectSubsystem() {
     setScriptConverter(convertQs);
+    // The manager's query definitions become free queries.
+    HXSqlQuery::registerManagerQueries();
     projectServices().popupWarn = [](const QString& text) { kzApp()->popupWarn(text); };
     setProjectFactory([](dgi_schema* dgi) -> std::unique_ptr<IProject> { return std::make_unique<ProjectApp>(dgi); });
 }

@@ -3,6 +3,8 @@
 // and the refusals of names that cannot be path components.
 #include "projectfixture.h"
 
+#include "cursor/hxsqlquery.h"
+#include "project/projectapp.h"
 #include "project/xmlaction.h"
 
 #include <QDateTime>
@@ -260,3 +262,33 @@ TEST(ProjectFiles, FileSplitsExtensionsAndKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+class OneQueryFile : public corvane::HXModuleFiles {
+public:
+    std::optional<QString> contentCached(const QString& name) override {
+        if (name != QLatin1String("uno.qry")) return std::nullopt;
+        return QStringLiteral("<QRY><select>hxareas.idarea</select><from>hxareas</from><tables>hxareas</tables></QRY>");
+    }
+};
+
+}  // namespace
+
+TEST(ProjectServices, ManagerQueriesAreFreeQueriesOnceTheProjectIsRegistered) {
+    using namespace corvane;
+    registerProjectSubsystem();
+    QTemporaryDir dir;
+    XJConnection db(dir.filePath("q.sqlite3"), QString(), QString(), QString(), QString(), "SQLite3");
+    ASSERT_TRUE(db.isOpen());
+    OneQueryFile files;
+    HXManager::setModuleFilesProvider([&files](XJConnection*) -> HXModuleFiles* { return &files; });
+    auto* mgr = qobject_cast<HXManager*>(db.manager());
+    ASSERT_NE(mgr, nullptr);
+    std::unique_ptr<QObject> q(mgr->query("uno"));
+    auto* query = qobject_cast<HXSqlQuery*>(q.get());
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->fieldList(), QStringList{"hxareas.idarea"});
+    HXManager::setModuleFilesProvider(nullptr);
+    HXManager::setQueryFactory(nullptr);
+}
