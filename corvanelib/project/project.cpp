@@ -128,12 +128,12 @@ ParsedTablePtr parseTable(const QString& name, const QString& text) {
     if (!queryEl.isNull() && queryEl.text() != name) {
         log().warning("WARN: Nombre de query %s no coincide con el nombre declarado en el XML %s (se prioriza el "
                       "nombre de query)",
-                      declared, name);
+                      name, queryEl.text());
         setText(queryEl);
     } else if (declared != name) {
         log().warning("WARN: Nombre de tabla %s no coincide con el nombre declarado en el XML %s (se prioriza el "
                       "nombre de tabla)",
-                      declared, name);
+                      name, declared);
         if (nameEl.isNull()) {
             nameEl = t->xmltree.createElement(QStringLiteral("name"));
             t->xmlroot.insertBefore(nameEl, t->xmlroot.firstChild());
