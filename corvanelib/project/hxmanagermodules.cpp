@@ -155,9 +155,11 @@ std::optional<QString> HXManagerModules::contentCached(const QString& n, const Q
 std::optional<QString> HXManagerModules::shaOfFile(const QString& n) {
     if (!conn_ || !conn_->dbAux() || n.startsWith(QLatin1String("sys")) || HXManager::isSystemTable(n))
         return std::nullopt;
+    auto* mgr = qobject_cast<HXManager*>(conn_->manager());
+    if (!mgr) return std::nullopt;
     QString error;
-    const auto rows = rowsOf(conn_->dbAux(), QStringLiteral("SELECT sha FROM hxfiles WHERE nombre = %1")
-                                                 .arg(conn_->formatValue(QStringLiteral("string"), n)),
+    const auto rows = rowsOf(conn_->dbAux(), QStringLiteral("SELECT sha FROM hxfiles WHERE ") +
+                                                 mgr->formatAssignValue(QStringLiteral("nombre"), QStringLiteral("string"), n, true),
                              &error);
     if (!rows || rows->isEmpty()) return std::nullopt;
     return textOf(rows->first().value(0));

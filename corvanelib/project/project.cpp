@@ -128,12 +128,12 @@ ParsedTablePtr parseTable(const QString& name, const QString& text) {
     if (!queryEl.isNull() && queryEl.text() != name) {
         log().warning("WARN: Nombre de query %s no coincide con el nombre declarado en el XML %s (se prioriza el "
                       "nombre de query)",
-                      declared, name);
+                      name, queryEl.text());
         setText(queryEl);
     } else if (declared != name) {
         log().warning("WARN: Nombre de tabla %s no coincide con el nombre declarado en el XML %s (se prioriza el "
                       "nombre de tabla)",
-                      declared, name);
+                      name, declared);
         if (nameEl.isNull()) {
             nameEl = t->xmltree.createElement(QStringLiteral("name"));
             t->xmlroot.insertBefore(nameEl, t->xmlroot.firstChild());
@@ -288,15 +288,22 @@ void Project::deleteTempFiles() {
     }
 }
 
+bool Project::runFailed(const QString& text) {
+    runError_ = text;
+    log().error("%s", text);
+    return false;
+}
+
 bool Project::run() {
+    runError_.clear();
     if (!conn) {
         conn = std::make_unique<XJConnection>(dbname_, dbserver.host, dbserver.port, dbauth.username,
                                               dbauth.password, dbserver.type);
     }
     if (!conn->isOpen()) return false;
     if (!safePathComponent(dbname())) {
-        log().error("El nombre de la base de datos %s no puede ser una carpeta de la caché", dbname());
-        return false;
+        return runFailed(pyformat(QStringLiteral("El nombre de la base de datos %s no puede ser una carpeta de la caché"),
+                                  {dbname()}));
     }
     const QString cache = cacheDir();
     if (deleteCache && QDir(cache).exists()) {
@@ -323,22 +330,17 @@ bool Project::run() {
     HXUtil().writeSettingEntry(QStringLiteral("DBA/lastDB"), dbname());
 
     std::unique_ptr<XJSqlStatement> cur = conn->cursor();
-    if (!cur) return false;
+    if (!cur) return runFailed(QStringLiteral("run: sin cursor"));
     areas.clear();
-    if (!cur->execute(QStringLiteral(" SELECT idarea, descripcion FROM hxareas WHERE 1 = 1"))) {
-        log().error("run: %s", cur->lastError());
-        return false;
-    }
+    if (!cur->execute(QStringLiteral(" SELECT idarea, descripcion FROM hxareas WHERE 1 = 1")))
+        return runFailed(pyformat(QStringLiteral("run: %s"), {cur->lastError()}));
     for (const XJRow& r : cur->fetchAll()) areas.insert(textOf(r.value(0)), AreaRecord{textOf(r.value(0)), textOf(r.value(1))});
     areas.insert(QStringLiteral("sys"), AreaRecord{QStringLiteral("sys"), QStringLiteral("Area de Sistema")});
 
     modules.clear();
     const QString modSql = QStringLiteral(" SELECT idarea, idmodulo, descripcion, icono FROM hxmodules WHERE bloqueo = %1 ")
                                .arg(conn->formatValue(QStringLiteral("bool"), QStringLiteral("True")));
-    if (!cur->execute(modSql)) {
-        log().error("run: %s", cur->lastError());
-        return false;
-    }
+    if (!cur->execute(modSql)) return runFailed(pyformat(QStringLiteral("run: %s"), {cur->lastError()}));
     for (const XJRow& r : cur->fetchAll()) {
         const QString id = textOf(r.value(1));
         if (!safePathComponent(id)) {
@@ -370,10 +372,8 @@ bool Project::cacheModuleFiles() {
     timer.start();
     std::unique_ptr<XJSqlStatement> cur = conn->cursor();
     std::unique_ptr<XJSqlStatement> text = conn->cursor();
-    if (!cur->execute(QStringLiteral(" SELECT idmodulo, nombre, sha FROM hxfiles WHERE NOT sha = '' ORDER BY idmodulo, nombre "))) {
-        log().error("run: %s", cur->lastError());
-        return false;
-    }
+    if (!cur->execute(QStringLiteral(" SELECT idmodulo, nombre, sha FROM hxfiles WHERE NOT sha = '' ORDER BY idmodulo, nombre ")))
+        return runFailed(pyformat(QStringLiteral("run: %s"), {cur->lastError()}));
     const XJRows rows = cur->fetchAll();
     const int total = rows.size();
     files.clear();
@@ -399,10 +399,7 @@ bool Project::cacheModuleFiles() {
                                     .arg(conn->formatValue(QStringLiteral("string"), idmodulo),
                                          conn->formatValue(QStringLiteral("string"), nombre),
                                          conn->formatValue(QStringLiteral("string"), sha));
-            if (!text->execute(sql)) {
-                log().error("run: %s", text->lastError());
-                return false;
-            }
+            if (!text->execute(sql)) return runFailed(pyformat(QStringLiteral("run: %s"), {text->lastError()}));
             bool ok = false;
             const XJRow row = text->fetchOne(&ok);
             const QVariant content = ok ? row.value(0) : QVariant();
@@ -410,19 +407,15 @@ bool Project::cacheModuleFiles() {
                 log().warning("run: el fichero %s del módulo %s no tiene contenido; se guarda vacío", nombre, idmodulo);
             if (debugger && hasSplash()) splashMessage(pyformat(QStringLiteral("Volcando a caché %s..."), {nombre}));
             QString error;
-            if (!writeFileAtomic(file->path, encodeModuleText(nombre, textOf(content)), &error)) {
-                log().error("run: no se puede escribir %s: %s", file->path, error);
-                return false;
-            }
+            if (!writeFileAtomic(file->path, encodeModuleText(nombre, textOf(content)), &error))
+                return runFailed(pyformat(QStringLiteral("run: no se puede escribir %s: %s"), {file->path, error}));
         }
         if (parseProject && nombre.endsWith(QLatin1String(".qs")) && debugger)
             parseScript(file->path, pyformat(QStringLiteral("(%d de %d)"), {n, total}));
     }
     QString error;
-    if (!writeFileAtomic(QDir(tmpdir_).filePath(QStringLiteral("project.txt")), keys, &error)) {
-        log().error("run: no se puede escribir project.txt: %s", error);
-        return false;
-    }
+    if (!writeFileAtomic(QDir(tmpdir_).filePath(QStringLiteral("project.txt")), keys, &error))
+        return runFailed(pyformat(QStringLiteral("run: no se puede escribir project.txt: %s"), {error}));
     if (_DGI.useDesktop && _DGI.localDesktop)
         log().info("Descarga del proyecto completo a disco duro: %.3fs", timer.elapsed() / 1000.0);
     return true;

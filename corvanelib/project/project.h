@@ -127,8 +127,10 @@ public:
 
     void load_db(const QString& dbname, const QString& host, const QString& port, const QString& user,
                  const QString& passwd, const QString& driveralias);
-    // False when the connection does not open (or its name cannot be a folder).
+    // False when the connection does not open (or its name cannot be a folder), or
+    // when a query or a cache write fails: then runError() tells why.
     bool run();
+    QString runError() const { return runError_; }
 
     // IProjectFiles
     std::optional<QString> filePath(const QString& name) const override;
@@ -191,6 +193,8 @@ private:
     void deleteTempFiles();
     bool cacheModuleFiles();
     void registerSystemFiles();
+    bool runFailed(const QString& text);
+    QString runError_;
     QString tmpdir_;
     QString systemDir_;
     std::shared_ptr<QObject> acl_;

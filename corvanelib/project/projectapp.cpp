@@ -5,6 +5,7 @@
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/logging.h"
+#include "core/systemexit.h"
 #include "dgi/dgi_schema.h"
 #include "dgi/mainformmodule.h"
 #include "metadata/hxmanager.h"
@@ -43,7 +44,12 @@ public:
         p_.load_db(database, host, port, user, password, driverAlias);
     }
     bool loadProjectFile(const QString&) override { return false; }
-    void run() override { p_.run(); }
+    // A run that fails on an open connection (a query, the cache) ends the start
+    // with that error; a connection that does not open is the caller's to report.
+    void run() override {
+        if (!p_.run() && p_.conn && p_.conn->isOpen())
+            throw StartError{QStringLiteral("RuntimeError"), p_.runError()};
+    }
     XJConnection* conn() const override { return p_.conn.get(); }
     QString dbname() const override { return p_.dbname(); }
     QString version() const override { return QString::number(p_.version); }

@@ -82,6 +82,15 @@ TEST_F(Preload, FillsTheCacheEndsWithZeroAndASecondRunWritesNothing) {
         EXPECT_EQ(QFileInfo(work + QStringLiteral("/tempdata/cache/") + k).lastModified(), old) << k.toStdString();
 }
 
+// A cache that cannot be written ends the start with an error, never with a
+// normal status over a half-filled cache.
+TEST_F(Preload, CacheThatCannotBeWrittenIsAnErrorNotSuccess) {
+    writeBytes(work + QStringLiteral("/tempdata/cache/fixture/ventas"), "not a folder");
+    QString output;
+    EXPECT_EQ(runProgram(&output), 1) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("Cargando acción clientes"))) << output.toStdString();
+}
+
 }  // namespace
 
 namespace {

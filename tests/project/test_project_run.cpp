@@ -212,7 +212,7 @@ TEST_F(ProjectRun, ModuleLoadNeedsActionAndMainFormAndRegistersTables) {
     EXPECT_TRUE(project->tables.contains(QStringLiteral("clientes")));
     ASSERT_TRUE(project->tables.contains(QStringLiteral("otro")));
     EXPECT_EQ(project->tables.value(QStringLiteral("otro"))->name, QStringLiteral("otro"));
-    EXPECT_TRUE(logs.has(QStringLiteral("WARN: Nombre de tabla clientes no coincide con el nombre declarado en el XML otro")));
+    EXPECT_TRUE(logs.has(QStringLiteral("WARN: Nombre de tabla otro no coincide con el nombre declarado en el XML clientes")));
     EXPECT_FALSE(project->tables.contains(QStringLiteral("roto")));
     EXPECT_TRUE(logs.has(QStringLiteral("No se pudo procesar. Se ignora tabla ventas/roto ")));
     EXPECT_TRUE(project->actions.contains(QStringLiteral("clientes")));
@@ -291,4 +291,26 @@ TEST(ProjectServices, ManagerQueriesAreFreeQueriesOnceTheProjectIsRegistered) {
     EXPECT_EQ(query->fieldList(), QStringList{"hxareas.idarea"});
     HXManager::setModuleFilesProvider(nullptr);
     HXManager::setQueryFactory(nullptr);
+}
+
+// The file's name comes first in the naming warnings, the name the XML declares second.
+TEST(ParseTable, NamingWarningsNameTheFileThenTheDeclaredName) {
+    struct Case {
+        const char* file;
+        const char* xml;
+        const char* warning;
+    } cases[] = {
+        {"otro", "<TMD><name>clientes</name></TMD>",
+         "WARN: Nombre de tabla otro no coincide con el nombre declarado en el XML clientes (se prioriza el nombre de "
+         "tabla)"},
+        {"vista", "<TMD><name>vista</name><query>consulta</query></TMD>",
+         "WARN: Nombre de query vista no coincide con el nombre declarado en el XML consulta (se prioriza el nombre de "
+         "query)"},
+    };
+    for (const Case& c : cases) {
+        LogCapture logs;
+        ParsedTablePtr t = parseTable(QString::fromLatin1(c.file), QString::fromLatin1(c.xml));
+        ASSERT_TRUE(t) << c.file;
+        EXPECT_TRUE(logs.has(QString::fromLatin1(c.warning))) << logs.lines.join("\n").toStdString();
+    }
 }

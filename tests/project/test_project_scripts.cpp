@@ -453,6 +453,8 @@ TEST_F(Manager, ContentCachedReadsTheCacheFallsBackToTheDatabaseAndTheSystemFold
     EXPECT_EQ(mm()->contentCached(QStringLiteral("c.qry")), QString::fromUtf8("<q>€</q>"));
     EXPECT_EQ(mm()->idModuleOfFile(QStringLiteral("c.qry")), QStringLiteral("m1"));
     EXPECT_EQ(mm()->shaOfFile(QStringLiteral("c.qry")), HXUtil::sha1(QString::fromUtf8("<q>€</q>")));
+    // The name is compared without regard to case.
+    EXPECT_EQ(mm()->shaOfFile(QStringLiteral("C.QRY")), HXUtil::sha1(QString::fromUtf8("<q>€</q>")));
     EXPECT_EQ(mm()->shaOfFile(QStringLiteral("hxfiles.mtd")), std::nullopt);
 }
 
