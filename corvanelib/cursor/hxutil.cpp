@@ -377,6 +377,12 @@ CORVANE_HXUTIL_NOT_YET(quickSqlDelete)
 
 XJConnection* HXUtil::connection(const QString& connName) const { return HXSqlQuery::connectionFor(connName); }
 
+HXTableMetaDataPtr HXUtil::tableMetaData(const QString& table) const {
+    XJConnection* db = connection(QStringLiteral("default"));
+    auto* mgr = db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
+    return mgr ? mgr->metadata(table) : nullptr;
+}
+
 QVariant HXUtil::sqlSelect(const QString& from, const QString& select, const QString& where,
                            const QStringList& tablesList, int, const QString& connName) const {
     if (where.isEmpty()) return false;
@@ -451,9 +457,7 @@ bool HXUtil::writeDBSettingEntry(const QString& key, const QVariant& value) cons
 }
 
 QVariant HXUtil::nombreCampos(const QString& table) const {
-    XJConnection* db = connection(QStringLiteral("default"));
-    auto* mgr = db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
-    HXTableMetaDataPtr md = mgr ? mgr->metadata(table) : nullptr;
+    HXTableMetaDataPtr md = tableMetaData(table);
     if (!md) return QVariant();
     QVariantList out{md->fieldList().size()};
     for (const HXFieldMetaDataPtr& f : md->fieldList()) out << f->name();
@@ -461,16 +465,12 @@ QVariant HXUtil::nombreCampos(const QString& table) const {
 }
 
 QVariant HXUtil::fieldType(const QString& field, const QString& table) const {
-    XJConnection* db = connection(QStringLiteral("default"));
-    auto* mgr = db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
-    HXTableMetaDataPtr md = mgr ? mgr->metadata(table) : nullptr;
+    HXTableMetaDataPtr md = tableMetaData(table);
     return md ? md->fieldType(field) : QVariant();
 }
 
 QVariant HXUtil::roundFieldValue(const QVariant& n, const QString& table, const QString& field) const {
-    XJConnection* db = connection(QStringLiteral("default"));
-    auto* mgr = db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
-    HXTableMetaDataPtr md = mgr ? mgr->metadata(table) : nullptr;
+    HXTableMetaDataPtr md = tableMetaData(table);
     HXFieldMetaDataPtr f = md ? md->field(field) : nullptr;
     if (!f) return 0;
     return buildNumber(n, QStringLiteral("float"), f->partDecimal());

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QDomDocument;
@@ -16,6 +17,7 @@ class QProgressDialog;
 namespace corvane {
 
 class XJConnection;
+class HXTableMetaData;
 
 // A value the operation cannot take (a negative number for the number words).
 struct HXUtilValueError : std::invalid_argument {
@@ -115,6 +117,8 @@ public:
 
 private:
     XJConnection* connection(const QString& connName) const;
+    // The definition from the main connection's manager; null when unknown.
+    std::shared_ptr<HXTableMetaData> tableMetaData(const QString& table) const;
 };
 
 }  // namespace corvane
