@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/logging.h"
+#include "core/xmltree.h"
 #include "core/utils.h"
 
 namespace corvane {
@@ -62,7 +63,7 @@ std::optional<TableObj> parseTable(const QString& tablename, const QString& text
     auto doc = std::make_shared<QDomDocument>();
     QString message;
     int line = 0, column = 0;
-    bool ok = doc->setContent(text, &message, &line, &column);
+    bool ok = setDomContent(*doc, text, &message, &line, &column);
     QDomElement root = doc->documentElement();
     if (ok && root.firstChildElement(QStringLiteral("name")).isNull()) {
         ok = false;

@@ -19,12 +19,23 @@ QString qualified(const QStringRef& ns, const QStringRef& name) {
     return ns.isEmpty() ? name.toString() : QLatin1Char('{') + ns + QLatin1Char('}') + name;
 }
 
+QString tooDeep(int maxDepth) {
+    return QStringLiteral("elements nested more than %1 deep").arg(maxDepth);
+}
+
 XmlParseResult build(QXmlStreamReader& reader) {
     XmlParseResult result;
     std::vector<XmlElement> stack;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            if (stack.size() >= size_t(kMaxXmlDepth)) {
+                result.error = QStringLiteral("%1: line %2, column %3")
+                                   .arg(tooDeep(kMaxXmlDepth))
+                                   .arg(reader.lineNumber())
+                                   .arg(reader.columnNumber());
+                return result;
+            }
             XmlElement e;
             e.tag = qualified(reader.namespaceUri(), reader.name());
             for (const QXmlStreamAttribute& a : reader.attributes())
@@ -59,6 +70,31 @@ XmlParseResult build(QXmlStreamReader& reader) {
 }
 
 }  // namespace
+
+bool xmlDepthWithin(const QString& text, int maxDepth) {
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth) return false;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+bool setDomContent(QDomDocument& doc, const QString& text, QString* message, int* line, int* column) {
+    if (!xmlDepthWithin(text)) {
+        if (message) *message = tooDeep(kMaxXmlDepth);
+        if (line) *line = 0;
+        if (column) *column = 0;
+        return false;
+    }
+    return doc.setContent(text, message, line, column);
+}
 
 bool XmlElement::hasAttribute(const QString& name) const {
     for (const auto& a : attrib)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomDocument>
 #include <QPair>
 #include <QString>
 #include <QVector>
@@ -37,12 +38,26 @@ struct XmlParseResult {
     QString error;  // "line:column: message" when root is empty
 };
 
+// The deepest element nesting a reader of stored text accepts. Deeper documents are
+// refused before a recursive reader (Qt's DOM, a walk over the tree) could exhaust
+// the stack.
+constexpr int kMaxXmlDepth = 1000;
+
 // Strict parse of bytes: the document's declared encoding, UTF-8 by default; bytes
 // that are not valid in it are an error.
 XmlParseResult parseXml(const QByteArray& data);
 // Parse of bytes read as ISO-8859-15 whatever the declaration says.
 XmlParseResult parseXmlLatin9(const QByteArray& data);
 XmlParseResult parseXml(const QString& text);
+
+// Whether the elements of the text nest at most maxDepth deep. A text that is not
+// well-formed counts as within: its own parser reports that.
+bool xmlDepthWithin(const QString& text, int maxDepth = kMaxXmlDepth);
+
+// QDomDocument::setContent on a text that passed xmlDepthWithin; a deeper document
+// fails with that message, as a parse error would.
+bool setDomContent(QDomDocument& doc, const QString& text, QString* message = nullptr, int* line = nullptr,
+                   int* column = nullptr);
 
 // A report template ("KugarTemplate"), a data document ("DOCTYPE QUERY_DATA") or an
 // SVG image ("DOCTYPE svg") given as text goes through parse_for_duplicates and is

@@ -13,6 +13,7 @@
 
 #include "core/decorators.h"
 #include "core/hxsettings.h"
+#include "core/xmltree.h"
 #include "core/logging.h"
 #include "cursor/hxsqlquery.h"
 #include "metadata/hxmanager.h"
@@ -324,7 +325,7 @@ bool HXUtil::domDocumentSetContent(QDomDocument& doc, const QString& text) {
     QString message;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(text, &message, &line, &column)) {
+    if (!setDomContent(doc, text, &message, &line, &column)) {
         log().warning("Error en fichero XML.\nError : %s\nLinea : %s\nColumna : %s", message, line, column);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "core/decorators.h"
 #include "core/logging.h"
+#include "core/xmltree.h"
 #include "metadata/mdtext.h"
 #include "sql/xjconnection.h"
 
@@ -120,7 +121,7 @@ HXTableMetaDataPtr HXManager::metadata(const QString& name, bool quick) {
         const std::optional<QString> text =
             files ? files->contentCached(name + QStringLiteral(".mtd")) : std::nullopt;
         QDomDocument doc;
-        if (!text || !doc.setContent(*text)) {
+        if (!text || !setDomContent(doc, *text)) {
             if (!metadataCachedFails_.contains(name)) {
                 metadataCachedFails_.append(name);
                 qWarning("%s", qPrintable(QStringLiteral("HXManager : ") +

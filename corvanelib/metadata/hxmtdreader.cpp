@@ -1,6 +1,7 @@
 #include "metadata/hxmtdreader.h"
 
 #include "core/logging.h"
+#include "core/xmltree.h"
 #include "metadata/hxmetadatahooks.h"
 #include "metadata/mdtext.h"
 
@@ -254,7 +255,7 @@ HXTableMetaDataPtr readTable(const QDomElement& root, bool quick, HXMtdReaderCon
 
 std::optional<QStringList> parseQueryFieldList(const QString& text) {
     QDomDocument doc;
-    if (!doc.setContent(text))
+    if (!setDomContent(doc, text))
         return std::nullopt;
     const QDomElement root = doc.documentElement();
     QDomElement select;

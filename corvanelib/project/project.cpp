@@ -112,7 +112,7 @@ ParsedTablePtr parseTable(const QString& name, const QString& text) {
     auto t = std::make_shared<ParsedTable>();
     QString err;
     int line = 0, col = 0;
-    if (!t->xmltree.setContent(text, &err, &line, &col)) {
+    if (!setDomContent(t->xmltree, text, &err, &line, &col)) {
         std::fprintf(stderr, "Error al procesar tabla: %s\n%d:%d: %s\n", name.toUtf8().constData(), line, col,
                      err.toUtf8().constData());
         return nullptr;

@@ -1,5 +1,7 @@
 #include "qs/genelement.h"
 
+#include "core/xmltree.h"
+
 #include <QXmlStreamReader>
 
 namespace corvane::qs {
@@ -70,6 +72,11 @@ bool GenDocument::parse(const QByteArray& data, QString* error) {
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
+            // The generator walks the tree recursively.
+            if (stack.size() >= size_t(kMaxXmlDepth)) {
+                reader.raiseError(QStringLiteral("elements nested more than %1 deep").arg(kMaxXmlDepth));
+                break;
+            }
             GenElement* e = create(reader.name().toString());
             for (const QXmlStreamAttribute& a : reader.attributes())
                 e->attributes.append({a.qualifiedName().toString(), a.value().toString()});

@@ -3,6 +3,7 @@
 #include "qs/qsgrammar.h"
 #include "qs/qsparsetables.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace corvane::qs {
@@ -179,6 +180,9 @@ QString Parser::tokenForm(const Token& tok) const
 
 void Parser::printContext(const Token& tok)
 {
+    // A hostile file can hold thousands of errors on one long line: each report shows
+    // at most kContextWidth characters on either side of the token.
+    constexpr int kContextWidth = 160;
     const QString& text = tree_->text;
     int lineStart = tok.pos > 0 ? text.lastIndexOf('\n', tok.pos - 1) + 1 : 0;
     int from = lineStart;
@@ -186,17 +190,26 @@ void Parser::printContext(const Token& tok)
         from = from >= 2 ? text.lastIndexOf('\n', from - 2) + 1 : 0;
     int to = text.indexOf('\n', tok.pos);
     if (to < 0) to = text.size();
+    from = std::max(from, tok.pos - kContextWidth);
+    to = std::min(to, tok.pos + kContextWidth);
     QString context = text.mid(from, to - from);
     context.replace('\t', ' ');
     const int column = tok.pos - lineStart + 1;
+    const int shown = tok.pos - std::max(lineStart, from);
     result_.messages.append(context);
-    result_.messages.append(QString(column - 1, ' ') + QStringLiteral("^ %1 #ERROR# %2").arg(column).arg(tokenForm(tok)));
+    result_.messages.append(QString(shown, ' ') + QStringLiteral("^ %1 #ERROR# %2").arg(column).arg(tokenForm(tok)));
 }
 
 void Parser::syntaxError(const Token& tok)
 {
+    // Every error counts; only the first kReportedErrors are shown.
+    constexpr int kReportedErrors = 100;
     ++result_.errorCount;
-    printContext(tok);
+    if (result_.errorCount <= kReportedErrors)
+        printContext(tok);
+    else if (result_.errorCount == kReportedErrors + 1)
+        result_.messages.append(QStringLiteral("ERROR: more than %1 errors; the rest are counted, not shown.")
+                                    .arg(kReportedErrors));
 }
 
 void Parser::endOfInput()

@@ -54,9 +54,11 @@ int Scanner::matchComment() const
         while (e < n_ && d_[e] != '\n') ++e;
         return e - pos_;
     }
-    if (d_[pos_ + 1] == '*') {
+    if (d_[pos_ + 1] == '*' && pos_ < unclosedCommentFrom_) {
         for (int e = pos_ + 2; e + 1 < n_; ++e)
             if (d_[e] == '*' && d_[e + 1] == '/') return e + 2 - pos_;
+        // No "*/" follows: no later "/*" can close either.
+        unclosedCommentFrom_ = pos_;
     }
     return 0;
 }
@@ -105,18 +107,23 @@ int Scanner::matchNumber(int& type) const
 int Scanner::matchQuoted(QChar quote) const
 {
     if (d_[pos_] != quote) return 0;
+    // A quote inside a run that an earlier quote failed to close was escaped in that
+    // run, so its own run ends unclosed at the same place.
+    int& failedUpTo = quote == '"' ? unclosedDoubleTo_ : unclosedSingleTo_;
+    if (pos_ < failedUpTo) return 0;
     int p = pos_ + 1;
     while (p < n_) {
         QChar c = d_[p];
         if (c == quote) return p + 1 - pos_;
         if (c == '\\') {
-            if (p + 1 >= n_) return 0;
+            if (p + 1 >= n_) break;
             p += 2;
             continue;
         }
-        if (c == '\n') return 0;
+        if (c == '\n') break;
         ++p;
     }
+    failedUpTo = p;
     return 0;
 }
 

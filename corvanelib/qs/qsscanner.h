@@ -4,6 +4,7 @@
 #include "qs/qsgrammar.h"
 
 #include <QString>
+#include <climits>
 #include <QStringList>
 #include <functional>
 
@@ -45,6 +46,10 @@ private:
     int pos_ = 0;
     int line_ = 1;
     MessageSink sink_;
+    // Where unclosed comments and strings were found, so a long run of them is scanned once.
+    mutable int unclosedCommentFrom_ = INT_MAX;
+    mutable int unclosedDoubleTo_ = -1;
+    mutable int unclosedSingleTo_ = -1;
 };
 
 // Python's repr() of a text, as the diagnostics and the ".qs.xml" value attributes write it.
