@@ -1,6 +1,6 @@
 // installACL over the access tables, the stored "acl.xml", and the rules the
 // project's lists apply to the definitions the manager caches.
-#include "tests/project/projectfixture.h"
+#include "tests/acl/userproject.h"
 
 #include "acl/hxaccesscontrollists.h"
 #include "metadata/hxfieldmetadata.h"
@@ -23,7 +23,7 @@ const char* kClientes = R"(<!DOCTYPE TMD>
 </TMD>
 )";
 
-class AclInstall : public ProjectFixture {
+class AclInstall : public UserProjectFixture {
 protected:
     void SetUp() override {
         ProjectFixture::SetUp();
@@ -42,14 +42,7 @@ protected:
             exec(QStringLiteral("INSERT INTO hxusers (iduser, idgroup, descripcion) VALUES (?1, 'ventas', '')"),
                  {QString::fromLatin1(u)});
         exec(QStringLiteral("INSERT INTO hxusers (iduser, idgroup, descripcion) VALUES ('eva', 'compras', '')"));
-        connectAs(QStringLiteral("ana"));
-    }
-    void connectAs(const QString& user) {
-        project.reset();
-        project = std::make_unique<Project>();
-        project->setSystemDir(sysdir);
-        project->load_db(dbfile, QString(), QString(), user, QString(), QStringLiteral("SQLite3"));
-        ASSERT_TRUE(project->run()) << project->runError().toStdString();
+        runAs(QStringLiteral("ana"));
     }
     void addAc(int idac, const QString& acl, const QString& tipo, const QString& nombre, const QString& iduser,
                const QString& idgroup, bool degroup, const QString& permiso, int prioridad,
@@ -74,8 +67,7 @@ protected:
     }
     // The fields' flags of the cached definition: "VE" visible and editable, lower case for not.
     QString flags(const QString& table) {
-        auto* mgr = qobject_cast<HXManager*>(project->conn->manager());
-        HXTableMetaDataPtr md = mgr->metadata(table);
+        HXTableMetaDataPtr md = metadata(table);
         if (!md) return QStringLiteral("none");
         QStringList out;
         for (const auto& f : md->fieldList())
@@ -176,11 +168,11 @@ TEST_F(AclInstall, RulesHoldForTheConnectingUserOnly) {
     addAc(1, "demo", "table", "clientes", "ana", "", false, "rw", 1, {"precio", "r-"});
     ASSERT_TRUE(HXAccessControlLists().installACL(QStringLiteral("demo")));
     // The next run loads the stored document.
-    connectAs(QStringLiteral("ana"));
+    runAs(QStringLiteral("ana"));
     EXPECT_EQ(flags("clientes"), "VE VE Ve");
-    connectAs(QStringLiteral("luis"));
+    runAs(QStringLiteral("luis"));
     EXPECT_EQ(flags("clientes"), "VE VE VE");
-    connectAs(QString());
+    runAs(QString());
     EXPECT_EQ(flags("clientes"), "VE VE VE");
 }
 

@@ -3,7 +3,7 @@
 #include "tests/project/projectfixture.h"
 
 #include "script/pycall.h"
-#include "tests/application/fakeproject.h"
+#include "tests/translator/translatorview.h"
 #include "translator/hxtranslator.h"
 
 #include <QCoreApplication>
@@ -23,15 +23,6 @@ QString fixture(const QString& name) {
 
 QString tr(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
 
-// The application object's view of the fixture's project.
-class ProjectView : public FakeProject {
-public:
-    Project* project = nullptr;
-    XJConnection* conn() const override { return project->conn.get(); }
-    QString tempDir() const override { return project->tmpdir(); }
-    QStringList moduleIds() const override { return project->modules.keys(); }
-};
-
 class Translations : public ProjectFixture {
 protected:
     void SetUp() override {
@@ -47,18 +38,12 @@ protected:
         }
         addFile(QStringLiteral("roto"), QStringLiteral("roto.fr.ts"), QStringLiteral("<TS><context>"));
         makeProject();
-        view.project = project.get();
+        view.project = &project;
         kzApp()->setProject(&view);
         ASSERT_TRUE(project->run()) << project->runError().toStdString();
     }
     void TearDown() override {
-        const QList<QPointer<QTranslator>> all = kzApp()->translators();
-        for (const QPointer<QTranslator>& t : all) {
-            kzApp()->removeTranslator(t);
-            delete t.data();
-        }
-        kzApp()->setProject(nullptr);
-        QLocale::setDefault(QLocale::c());
+        dropTranslators();
         ProjectFixture::TearDown();
     }
     QStringList installed() const {
@@ -136,6 +121,18 @@ TEST_F(Translations, MultiLanguageTranslatorFindsItsCatalogue) {
     std::unique_ptr<HXModTranslator> es(kzApp()->createModTranslator(QStringLiteral("solo"), QStringLiteral("fr"), true));
     ASSERT_TRUE(es);
     EXPECT_EQ(es->objectName(), "solo_es");
+}
+
+TEST_F(Translations, TheBinaryCatalogueSettingReadsTheSameCatalogues) {
+    HXSettings().writeEntry(QStringLiteral("rucomportamiento/translations_from_qm"), true);
+    kzApp()->loadTranslations();
+    HXSettings().writeEntry(QStringLiteral("rucomportamiento/translations_from_qm"), false);
+    ASSERT_EQ(installed(), (QStringList{"agenda_fr", "otro_fr", "solo_es"}));
+    EXPECT_TRUE(qobject_cast<HXTranslator*>(kzApp()->translators().first())->translationFromQm());
+    EXPECT_EQ(tr("agenda", "Contactos"), "Contacts");
+    EXPECT_EQ(tr("QPlatformTheme", "Cancel"), "Annuler");
+    QDir cache(tmp);
+    EXPECT_TRUE(cache.entryList({QStringLiteral("*.qm")}, QDir::Files).isEmpty());
 }
 
 TEST_F(Translations, ScriptsReachTheMembers) {
