@@ -20,10 +20,9 @@ void printLine(const QString& text) {
     std::fflush(stdout);
 }
 
-void notYet(const char* who, QObject* object) {
+void notYet(const char* who) {
     printLine(QStringLiteral("%1::setFromObject %2")
                   .arg(QString::fromLatin1(who), QCoreApplication::translate("app", "No implementado todavía.")));
-    Q_UNUSED(object);
 }
 
 bool localDesktop() {
@@ -121,7 +120,7 @@ void HXAccessControlMainWindow::processObject(QObject* object) {
     }
 }
 
-void HXAccessControlMainWindow::setFromObject(QObject* object) { notYet("HXAccessControlMainWindow", object); }
+void HXAccessControlMainWindow::setFromObject(QObject*) { notYet("HXAccessControlMainWindow"); }
 
 // ---------------------------------------------------------------- form
 
@@ -163,7 +162,7 @@ void HXAccessControlForm::processObject(QObject* object) {
     }
 }
 
-void HXAccessControlForm::setFromObject(QObject* object) { notYet("HXAccessControlform", object); }
+void HXAccessControlForm::setFromObject(QObject*) { notYet("HXAccessControlform"); }
 
 // ---------------------------------------------------------------- table
 

@@ -150,7 +150,9 @@ TEST_F(Translations, ScriptsReachTheMembers) {
         "a = _corvane.HXTranslate('agenda', 'Contactos')\n"
         "b = _corvane.HXTranslate('agenda', 'Contactos', False)\n"
         "app.setMultiLang(True, 'de')\n"
-        "c = app.createSysTranslator('fr', True)\n",
+        "c = app.createSysTranslator('fr', True)\n"
+        "s = app.tr('Contactos')\n"
+        "m = app.trMulti('Contactos', 'fr')\n",
         Py_file_input, PyModule_GetDict(main), PyModule_GetDict(main)));
     ASSERT_TRUE(r) << script::takeError().traceback.toStdString();
     PyObject* d = PyModule_GetDict(main);
@@ -160,6 +162,8 @@ TEST_F(Translations, ScriptsReachTheMembers) {
     EXPECT_EQ(PyDict_GetItemString(d, "c"), Py_None);
     EXPECT_STREQ(PyUnicode_AsUTF8(PyDict_GetItemString(d, "a")), "Contacts");
     EXPECT_STREQ(PyUnicode_AsUTF8(PyDict_GetItemString(d, "b")), "Contactos");
+    EXPECT_STREQ(PyUnicode_AsUTF8(PyDict_GetItemString(d, "s")), "Contactos");  // no such entry in "system"
+    EXPECT_STREQ(PyUnicode_AsUTF8(PyDict_GetItemString(d, "m")), "Contactos");
     EXPECT_TRUE(kzApp()->multi_lang_enabled_);
     EXPECT_EQ(kzApp()->multiLangId(), "DE");
     EXPECT_EQ(installed().count("agenda_fr"), 2);
