@@ -80,8 +80,10 @@ bool HXTranslator::load_ts(const QString& path) {
         QHash<QString, QString>& entries = catalogue[context->findtext(QStringLiteral("name"), QString())];
         for (const XmlElement* message : context->findall(QStringLiteral("message"))) {
             const XmlElement* translation = message->find(QStringLiteral("translation"));
-            // The type (unfinished, obsolete) is not looked at; an empty translation is left out.
+            // The type (unfinished, obsolete) is not looked at; an empty translation is left out,
+            // and so is one made of plural forms (only the blanks around them are its text).
             if (!translation || translation->text.isEmpty()) continue;
+            if (!translation->children.empty() && translation->text.trimmed().isEmpty()) continue;
             entries.insert(message->findtext(QStringLiteral("source"), QString()), translation->text);
         }
     }

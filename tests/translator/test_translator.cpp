@@ -65,6 +65,7 @@ TEST_F(Translations, FrenchCataloguesAnswer) {
         {"QMessageBox", "Cancel", "Annuler"},           // unfinished with text: used
         {"QMessageBox", "Aceptar", "Aceptar"},          // empty translation: the source
         {"agenda", "Borrado", "Supprimé"},              // obsolete with text: used
+        {"agenda", "%n contactos", "%n contactos"},     // plural forms are not read: the source
         {"agenda", "Compartido", "Partagé (otro)"},     // the module loaded later wins
         {"solo", "Hola", "Hola (es)"},                  // no French catalogue: the Spanish one
         {"QPlatformTheme", "Cancel", "Annuler"},        // standard buttons ask in this context
