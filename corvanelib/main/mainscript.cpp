@@ -2,6 +2,9 @@
 
 #include "project/projectapp.h"
 
+#include "acl/hxaccesscontrollists.h"
+#include "translator/hxtranslator.h"
+
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/hxsettings.h"
@@ -135,6 +138,8 @@ void registerStartComponents() { registerDgiInterfaces(); }
 int mainScript() {
     // The program's own project; tests of the sequence install theirs.
     registerProjectSubsystem();
+    registerTranslations();
+    registerAccessControl();
     return mainScript(startArguments());
 }
 
