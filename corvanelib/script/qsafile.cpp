@@ -1,6 +1,7 @@
 #include "script/qsafile.h"
 
 #include "core/logging.h"
+#include "script/scriptruntime.h"
 #include "core/package.h"
 
 #include <QDir>
@@ -14,12 +15,6 @@
 namespace corvane {
 
 namespace {
-
-QTextCodec* codecFor(const QString& name) {
-    QTextCodec* codec = QTextCodec::codecForName(name.toLatin1());
-    if (!codec) throw std::invalid_argument(("unknown encoding: " + name).toStdString());
-    return codec;
-}
 
 QString pathOf(const QVariant& v) {
     if (v.canConvert<QVariantList>() && v.type() != QVariant::String) {
@@ -42,7 +37,7 @@ QString QsaFile::readText() const { return readPath(fichero_, encode_text_); }
 bool QsaFile::writeText(const QString& text) const { return writePath(fichero_, text, encode_text_); }
 
 QString QsaFile::readPath(const QString& path, const QString& encoding) {
-    QTextCodec* codec = codecFor(encoding);
+    QTextCodec* codec = script::codecNamed(encoding);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
@@ -50,7 +45,7 @@ QString QsaFile::readPath(const QString& path, const QString& encoding) {
 }
 
 bool QsaFile::writePath(const QString& path, const QString& text, const QString& encoding) {
-    QTextCodec* codec = codecFor(encoding);
+    QTextCodec* codec = script::codecNamed(encoding);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         Logger::get(QStringLiteral("qsa")).warning(QStringLiteral("File.write: %s: %s"), path, f.errorString());

@@ -3,7 +3,6 @@
 #include "core/logging.h"
 
 #include <QRegularExpression>
-#include <stdexcept>
 
 namespace corvane {
 
@@ -15,9 +14,10 @@ const Logger& log() { return Logger::get(QStringLiteral("qsa")); }
 
 qsaRegExp::qsaRegExp(const QString& strRE) : pattern_(strRE), re_(strRE) {
     log().debug(QStringLiteral("Nuevo Objeto RegExp de %r"), strRE);
-    if (!re_.isValid())
-        throw std::invalid_argument(
-            QStringLiteral("RegExp %1: %2").arg(strRE, re_.errorString()).toStdString());
+}
+
+QString qsaRegExp::errorString() const {
+    return QStringLiteral("RegExp %1: %2").arg(pattern_, re_.errorString());
 }
 
 int qsaRegExp::search(const QString& text) {

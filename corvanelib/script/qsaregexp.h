@@ -14,7 +14,9 @@ public:
     explicit qsaRegExp(const QString& strRE);
 
     QString strRE_() const { return pattern_; }
+    // A pattern that does not compile: the binding raises ValueError.
     bool isValid() const { return re_.isValid(); }
+    QString errorString() const;
 
     // Keeps the first match in text; its position, or -1.
     int search(const QString& text);

@@ -5,6 +5,7 @@
 #include "qs/qsfrontend.h"
 
 #include <QMetaObject>
+#include <QTextCodec>
 #include <stdexcept>
 
 namespace corvane {
@@ -34,6 +35,12 @@ QString convertScript(const QString& source) {
     const qs::ParseOutcome parsed = qs::parseToXml(source, QStringLiteral("anon.qs"));
     if (!parsed.ok) throw std::runtime_error(parsed.errors.join(QLatin1Char('\n')).toStdString());
     return qs::pythonizeText(parsed.xml.toUtf8(), QStringLiteral("anon.qs.xml"));
+}
+
+QTextCodec* codecNamed(const QString& name) {
+    QTextCodec* codec = QTextCodec::codecForName(name.trimmed().toLatin1());
+    if (!codec) throw std::invalid_argument(("unknown encoding: " + name).toStdString());
+    return codec;
 }
 
 void setSignalTracing(bool on) { tracing = on; }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QTextCodec;
+
 namespace corvane {
 namespace script {
 
@@ -18,6 +20,10 @@ bool dgiUseDesktop();
 // QS text converted to module text by the script converter (the run-time
 // compiler of Function); throws with the reasons when it does not convert.
 QString convertScript(const QString& source);
+
+// The text encoding of that name ("iso-8859-15", "utf-8" ...); throws
+// std::invalid_argument for a name Qt does not know.
+QTextCodec* codecNamed(const QString& name);
 
 // "--trace-signals": script connections then report a raising slot with the
 // connection that fired it.

@@ -4,6 +4,8 @@
 #include "application/iproject.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
+#include "script/qsafile.h"
+#include "script/scriptruntime.h"
 #include "core/package.h"
 #include "cursor/hxutil.h"
 #include "sql/xjconnection.h"
@@ -11,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <stdexcept>
 
@@ -24,12 +25,6 @@ const Logger& log() { return Logger::get(QStringLiteral("XJControlsFactory")); }
 SysType::ConnectionSource& source() {
     static SysType::ConnectionSource s;
     return s;
-}
-
-QTextCodec* codecFor(const QString& name) {
-    QTextCodec* codec = QTextCodec::codecForName(name.trimmed().toLatin1());
-    if (!codec) throw std::invalid_argument(("unknown encoding: " + name).toStdString());
-    return codec;
 }
 
 IProject* project() { return kzApp()->project(); }
@@ -87,11 +82,11 @@ QString SysType::nameBD() const {
 }
 
 QString SysType::toUnicode(const QString& val, const QString& format) {
-    return QString::fromUtf8(codecFor(format)->fromUnicode(val));
+    return QString::fromUtf8(script::codecNamed(format)->fromUnicode(val));
 }
 
 QString SysType::fromUnicode(const QString& val, const QString& format) {
-    return codecFor(format)->toUnicode(val.toUtf8());
+    return script::codecNamed(format)->toUnicode(val.toUtf8());
 }
 
 void SysType::Mr_Proper() {
@@ -113,14 +108,7 @@ QString SysType::version() const {
 void SysType::processEvents() { QCoreApplication::processEvents(); }
 
 bool SysType::write(const QString& encode_, const QString& dir_, const QString& contenido) {
-    QTextCodec* codec = codecFor(encode_);
-    QSaveFile f(dir_);
-    if (!f.open(QIODevice::WriteOnly)) {
-        log().warning(QStringLiteral("sys.write: no se puede escribir %s: %s"), dir_, f.errorString());
-        return false;
-    }
-    f.write(codec->fromUnicode(contenido));
-    return f.commit();
+    return QsaFile::writePath(dir_, contenido, encode_);
 }
 
 void SysType::cleanupMetaData(const QString& connName) {

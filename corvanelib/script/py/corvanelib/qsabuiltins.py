@@ -366,6 +366,12 @@ def RegExp(strRE):
 
 
 class File(_corvane.File):
+    def __init__(self, rutaFichero, encode=None):
+        # A pair from a file dialog: its first element.
+        if isinstance(rutaFichero, (tuple, list)):
+            rutaFichero = rutaFichero[0] if rutaFichero else ""
+        super(File, self).__init__(rutaFichero, encode)
+
     ReadOnly = QtCore.QIODevice.ReadOnly
     WriteOnly = QtCore.QIODevice.WriteOnly
     ReadWrite = QtCore.QIODevice.ReadWrite
