@@ -125,7 +125,10 @@ def slot_done(fn, signal):
 def _traced(wrapper, fn, signal):
     """--trace-signals: a raising slot prints its traceback with the connection
     that fired it, and returns nothing."""
-    connect_stack = traceback.extract_stack()[:-3]
+    # The frame that asked for the connection: the last one outside this
+    # module and the form object's own connect.
+    ours = (__file__, getattr(_pysys.modules.get("corvanelib.xjcontrolsfactory"), "__file__", None))
+    connect_stack = [f for f in traceback.extract_stack() if f.filename not in ours]
 
     def traced(*args):
         if len(args) == 1 and not args[0]:
