@@ -11,6 +11,10 @@ from corvanelib.xjcontrolsfactory import MissingObject, bound_class, is_missing
 
 logger = logging.getLogger("kzsobjects")
 
+__all__ = ["KZSettings", "KZSqlQuery", "KZSqlCursor", "KZUtil_class", "KZSql", "KZSmtpClient", "KZS_class",
+           "KZOdsGenerator", "KZOdsSpreadSheet", "KZOdsSheet", "KZOdsRow", "KZOdsColor", "KZOdsStyle",
+           "KZBoolFlagState", "KZBoolFlagStateList", "corvanelib", "KZUtil", "KZS", "KZFormDB"]
+
 
 class KZSettings(_corvane.HXSettings):
     pass
