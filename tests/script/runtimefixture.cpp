@@ -53,13 +53,19 @@ QStringList failingCases(const QString& source) {
 }
 
 LogCapture::LogCapture(const QString& logger, int level) : name_(logger) {
-    if (!logger.isEmpty()) Logger::get(logger).setLevel(level);
+    if (!logger.isEmpty()) {
+        previousLevel_ = Logger::get(logger).level();
+        Logger::get(logger).setLevel(level);
+    }
     sink_ = addLogSink([this](const LogRecord& r) {
         if (name_.isEmpty() || r.name == name_) lines << r.message;
     });
 }
 
-LogCapture::~LogCapture() { removeLogSink(sink_); }
+LogCapture::~LogCapture() {
+    removeLogSink(sink_);
+    if (!name_.isEmpty()) Logger::get(name_).setLevel(previousLevel_);
+}
 
 QStringList LogCapture::matching(const QString& part) const {
     QStringList out;

@@ -38,6 +38,7 @@ public:
 private:
     int sink_ = 0;
     QString name_;
+    int previousLevel_ = 0;
 };
 
 }  // namespace test

@@ -1,6 +1,9 @@
 // Script form objects and connections by signal text, as scripts use them.
 #include "runtimefixture.h"
 
+#include "core/package.h"
+#include "dgi/dgi_schema.h"
+
 using namespace corvane::test;
 
 namespace {
@@ -134,9 +137,6 @@ assert connect(f.button, "clicked()", object(), "unknown") is False
     EXPECT_EQ(log.matching(QStringLiteral("ERROR: No existe la señal nosuchsignal() para la clase QPushButton")).size(), 1);
     EXPECT_EQ(log.matching(QStringLiteral("Connect Error::")).size(), 1);
     EXPECT_EQ(log.matching(QStringLiteral("el slot no se reconoce y el receptor no es QObject.")).size(), 1);
-    // Connections are not announced above the debug level.
-    EXPECT_TRUE(log.matching(QStringLiteral("Connect::")).isEmpty() ||
-                corvane::Logger::get(QStringLiteral("XJControlsFactory")).level() <= corvane::Level::Debug);
 }
 
 TEST_F(ScriptConnections, DateEditorsValueChangedIsDateChanged) {
@@ -203,6 +203,44 @@ assert g._formconnections == []
 g.button.click(); QApplication.processEvents()
 assert g.clicks == 0
 )PY")));
+}
+
+TEST_F(ScriptConnections, WithoutADesktopOnlyTheTopLevelCodeRuns) {
+    corvane::dgi_schema serverInterface;
+    serverInterface.setUseDesktop(false);
+    void* previous = corvane::package().dgi;
+    corvane::package().dgi = &serverInterface;
+    const bool ran = runInNamespace(QStringLiteral(R"PY(
+class FormInternalObj(FormDBWidget):
+    def _class_init(self):
+        self.iface = "interfaz"
+f = FormInternalObj(None, None, None)
+assert f.iface == "interfaz"
+try:
+    f.show()
+except RuntimeError:
+    pass
+else:
+    raise AssertionError("the object was made as a widget")
+)PY"));
+    corvane::package().dgi = previous;
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ScriptConnections, NoisyLinesStayBelowInfo) {
+    corvane::test::LogCapture factory(QStringLiteral("XJControlsFactory"), corvane::Level::Info);
+    corvane::test::LogCapture builtins(QStringLiteral("qsa"), corvane::Level::Info);
+    EXPECT_TRUE(runInNamespace(QStringLiteral(R"PY(
+import demo_clientes
+from PyQt5.QtWidgets import QApplication
+f = demo_clientes.FormInternalObj(None, None, None)
+f.button.click(); QApplication.processEvents()
+assert f.clicks == 1
+RegExp("[0-9]+").search("cliente 12345678Z")
+assert Function("a", "return a;")(5) == 5
+)PY")));
+    EXPECT_EQ(factory.lines, QStringList());
+    EXPECT_EQ(builtins.lines, QStringList());
 }
 
 TEST_F(ScriptConnections, TracedSlotsPrintTheirConnection) {

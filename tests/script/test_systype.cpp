@@ -54,6 +54,14 @@ def env():
     System.setenv("CORVANE_TEST_SET", "valor")
     return (before, System.getenv("CORVANE_TEST_SET"))
 
+def query():
+    q = HXSqlQuery()
+    ran = q.exec_("SELECT 41 + 1 AS total")
+    named = HXSqlQuery()
+    named.setSelect("codigo, sum(total) as total")
+    return (ran, q.next(), q.value(0), named.posToFieldName(1), named.fieldNameToPos("codigo"),
+            named.posToFieldName(5))
+
 def written():
     path = "%1/w.txt"
     ok = sys.write("iso-8859-15", path, "año")
@@ -74,6 +82,8 @@ cases = [
     ("write", written, (True, b"a\xf1o")),
     ("osName", lambda: sys.osName() in ("LINUX", "WIN32", "MACX", "linux"), True),
     ("util", lambda: type(util).__name__, "HXUtil"),
+    ("free query", query, (True, True, 42, "sum(total) as total", 0, None)),
+    ("KZSqlQuery", lambda: issubclass(KZSqlQuery, HXSqlQuery), True),
 ]
 )PY")
                                .arg(dir_.path())),
