@@ -47,6 +47,16 @@ TEST(RuntimeProgram, DemoScriptsLoadWithoutTheEmptyScriptFallback) {
     for (const char* bad : {"ERROR al cargar script", "ERROR al crear el objeto del script", "Traceback",
                             "Sin corvanelib.qsa"})
         EXPECT_FALSE(out.contains(QLatin1String(bad))) << bad << "\n" << qPrintable(out);
+
+    // The signal tracer is there: its two warnings, then the normal run.
+    ASSERT_EQ(run(QStringLiteral(CORVANE_EXE),
+                  {QStringLiteral("-c"), QStringLiteral("demo.sqlite3"), QStringLiteral("--preload"),
+                   QStringLiteral("--trace-signals")},
+                  dir.path(), &out),
+              0)
+        << qPrintable(out);
+    EXPECT_TRUE(out.contains(QStringLiteral("--trace-signals es experimental"))) << qPrintable(out);
+    EXPECT_FALSE(out.contains(QStringLiteral("Signal tracing is not available"))) << qPrintable(out);
 }
 
 TEST(RuntimeProgram, TheCustomersScriptFollowsItsTable) {
