@@ -13,7 +13,15 @@ protected:
 };
 
 TEST_F(QsaBuiltins, NumbersAndTexts) {
+    LogCapture log(QStringLiteral("qsa"));
     EXPECT_EQ(failingCases(QStringLiteral(R"PY(
+class Edit(object):
+    text = "escrito"
+
+class Label(object):
+    def text(self):
+        return "leido"
+
 cases = [
     ("Math.round 2.345", lambda: Math.round(2.345), 2.35),
     ("Math.round 2.675", lambda: Math.round(2.675), 2.67),
@@ -50,9 +58,13 @@ cases = [
     ("undefined", lambda: undefined, None),
     ("Object", lambda: (lambda o: (o.a, o["b"]))(Object({"a": 1, "b": 2})), (1, 2)),
     ("Object missing", lambda: Object().nope, ("raises", "AttributeError")),
+    ("qsa_text of a property", lambda: qsa_text(Edit()), "escrito"),
+    ("qsa_text of a method", lambda: qsa_text(Label()), "leido"),
+    ("debug", lambda: debug(Array([1, 2.0])), None),
 ]
 )PY")),
               QStringList());
+    EXPECT_EQ(log.matching(QStringLiteral("---> ")), QStringList{QStringLiteral("---> 1 2")});
 }
 
 TEST_F(QsaBuiltins, ArrayPositionsKeysAndIteration) {

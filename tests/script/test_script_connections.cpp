@@ -119,6 +119,31 @@ assert get_expected_args_num(lambda *a: 0) is None
 )PY")));
 }
 
+TEST_F(ScriptConnections, ProxiesNeverKeepOrReachADeadReceiver) {
+    EXPECT_TRUE(runInNamespace(QStringLiteral(R"PY(
+import gc, weakref
+
+class R(object):
+    # Two receivers with one text form: the proxy cache's key repeats.
+    def __repr__(self):
+        return "<R>"
+    def m(self):
+        self.hit = True
+        return "hecho"
+
+r1 = R()
+p1 = ProxySlot.cached(r1.m, r1, "m")
+dead = weakref.ref(r1)
+del r1
+gc.collect()
+assert dead() is None, "the proxy kept the receiver alive"
+assert p1() is None
+r2 = R()
+p2 = ProxySlot.cached(r2.m, r2, "m")
+assert p2() == "hecho" and r2.hit
+)PY")));
+}
+
 TEST_F(ScriptConnections, FailuresAnswerFalseOrRaise) {
     corvane::test::LogCapture log(QStringLiteral("XJControlsFactory"));
     EXPECT_TRUE(runInNamespace(QStringLiteral(R"PY(
