@@ -18,7 +18,8 @@ logger = logging.getLogger("XJControlsFactory")
 _SLOT_PATH = re.compile(r"^(\w+)\.(\w+)(\(.*\))?")
 _SIGNAL_NAME = re.compile(r"\s*\(.*$", re.S)
 
-# (sender, signal text, receiver, slot text) -> [(signal object, wrapper)]
+# (sender, signal text, receiver, slot text) -> [wrapper]; an entry goes with
+# its sender's wrapper, and holds nothing that keeps the sender alive.
 _connections = {}
 # text form of (method, receiver, slot) -> ProxySlot
 _proxies = {}
@@ -219,15 +220,21 @@ def connect(sender, signal, receiver, slot, caller=None):
             return False
     except Exception:
         return False
-    _connections.setdefault(_key(sender, signal, receiver, slot), []).append((sig, wrapper))
+    key = _key(sender, signal, receiver, slot)
+    if key not in _connections:
+        try:
+            weakref.finalize(sender, _connections.pop, key, None)
+        except TypeError:
+            pass
+    _connections.setdefault(key, []).append(wrapper)
     return sig, wrapper
 
 
 def forget(sig, wrapper):
     """Drops one recorded connection (the form object's clean-up)."""
-    for key, pairs in list(_connections.items()):
-        pairs[:] = [p for p in pairs if p[1] is not wrapper]
-        if not pairs:
+    for key, wrappers in list(_connections.items()):
+        wrappers[:] = [w for w in wrappers if w is not wrapper]
+        if not wrappers:
             del _connections[key]
 
 
@@ -235,7 +242,8 @@ def disconnect(sender, signal, receiver, slot, caller=None):
     solved = solve_connection(sender, signal, receiver, slot)
     if not solved:
         return False
-    for sig, wrapper in _connections.pop(_key(sender, signal, receiver, slot), []):
+    sig = solved[0]
+    for wrapper in _connections.pop(_key(sender, signal, receiver, slot), []):
         try:
             sig.disconnect(wrapper)
         except Exception:
