@@ -57,6 +57,11 @@ assert f.clicks == 1, f.clicks
 f.button.click(); f.button.click()
 QApplication.processEvents()
 assert f.clicks == 3, f.clicks
+# The same call again is a second connection that also runs.
+assert f._connect(f.button, "clicked()", f, "guardar_clicked")
+f.button.click()
+QApplication.processEvents()
+assert f.clicks == 5, f.clicks
 )PY")));
 }
 
