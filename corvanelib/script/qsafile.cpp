@@ -48,7 +48,7 @@ bool QsaFile::writePath(const QString& path, const QString& text, const QString&
     QTextCodec* codec = script::codecNamed(encoding);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        Logger::get(QStringLiteral("qsa")).warning(QStringLiteral("File.write: %s: %s"), path, f.errorString());
+        Logger::get(QStringLiteral("corvanelib.qsa")).warning(QStringLiteral("File.write: %s: %s"), path, f.errorString());
         return false;
     }
     f.write(codec->fromUnicode(text));

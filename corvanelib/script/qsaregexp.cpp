@@ -8,7 +8,7 @@ namespace corvane {
 
 namespace {
 
-const Logger& log() { return Logger::get(QStringLiteral("qsa")); }
+const Logger& log() { return Logger::get(QStringLiteral("corvanelib.qsa")); }
 
 }  // namespace
 

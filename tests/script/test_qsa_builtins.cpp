@@ -13,7 +13,7 @@ protected:
 };
 
 TEST_F(QsaBuiltins, NumbersAndTexts) {
-    LogCapture log(QStringLiteral("qsa"));
+    LogCapture log(QStringLiteral("corvanelib.qsa"));
     EXPECT_EQ(failingCases(QStringLiteral(R"PY(
 class Edit(object):
     text = "escrito"
@@ -150,7 +150,7 @@ cases = [
 }
 
 TEST_F(QsaBuiltins, RegularExpressions) {
-    LogCapture log(QStringLiteral("qsa"));
+    LogCapture log(QStringLiteral("corvanelib.qsa"));
     EXPECT_EQ(failingCases(QStringLiteral(R"PY(
 def searched():
     r = RegExp("/ab+/g")

@@ -259,7 +259,7 @@ else:
 
 TEST_F(ScriptConnections, NoisyLinesStayBelowInfo) {
     corvane::test::LogCapture factory(QStringLiteral("XJControlsFactory"), corvane::Level::Info);
-    corvane::test::LogCapture builtins(QStringLiteral("qsa"), corvane::Level::Info);
+    corvane::test::LogCapture builtins(QStringLiteral("corvanelib.qsa"), corvane::Level::Info);
     EXPECT_TRUE(runInNamespace(QStringLiteral(R"PY(
 import demo_clientes
 from PyQt5.QtWidgets import QApplication

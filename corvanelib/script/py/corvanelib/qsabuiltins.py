@@ -9,7 +9,7 @@ from PyQt5 import QtCore
 
 import _corvane
 
-logger = logging.getLogger("qsa")
+logger = logging.getLogger("corvanelib.qsa")
 
 undefined = None
 
@@ -269,7 +269,7 @@ class QString(str):
 
 
 def debug(txt):
-    logging.getLogger("qsa").warning("---> %s", ustr(txt))
+    logger.warning("---> %s", ustr(txt))
 
 
 _DATE_FORMAT = "yyyy-MM-dd"

@@ -243,6 +243,8 @@ class KZSql(object):
         cur = KZSql._cursor(cur_or_table, conn_name)
         if cur is None:
             return False
+        if isinstance(cur_or_table, str) and hasattr(cur, "setForwardOnly"):
+            cur.setForwardOnly(True)
         if not cur.metadata():
             util = _corvane.HXUtil()
             logger.warning(util.translate("scripts", "No hay metadatos para '%s%s'"), cur.curName(), conn_name)
