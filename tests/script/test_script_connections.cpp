@@ -305,6 +305,7 @@ finally:
     pysys.stderr = old
 assert "Unhandled exception in slot" in printed, printed
 assert "-- Connection --\n  File \"case.py\", line 19" in printed, printed
+assert "-- Last signal emmitted --\n  File \"case.py\", line 25" in printed, printed
 assert "-- Slot traceback --" in printed and "slot roto 3" in printed, printed
 assert rec.ran == 3
 )PY")));

@@ -123,13 +123,36 @@ def slot_done(fn, signal):
     return wrapper
 
 
-def _traced(wrapper, fn, signal):
-    """--trace-signals: a raising slot prints its traceback with the connection
-    that fired it, and returns nothing."""
-    # The frame that asked for the connection: the last one outside this
-    # module and the form object's own connect.
+# signal text form -> the stack of its last emission (--trace-signals)
+_last_emit = {}
+
+
+def _outside_stack():
+    # The stack without the frames of this module and of the form object's connect.
     ours = (__file__, getattr(_pysys.modules.get("corvanelib.xjcontrolsfactory"), "__file__", None))
-    connect_stack = [f for f in traceback.extract_stack() if f.filename not in ours]
+    return [f for f in traceback.extract_stack() if f.filename not in ours]
+
+
+def _record_emits(sig):
+    """Records the stack of every emission of sig: a direct connection runs
+    inside the emission, where the emitter's frames are."""
+    key = str(sig)
+
+    def recorder(*args):
+        _last_emit[key] = _outside_stack()
+
+    try:
+        sig.connect(recorder, QtCore.Qt.DirectConnection)
+    except Exception:
+        pass
+    return key
+
+
+def _traced(wrapper, fn, signal, sig):
+    """--trace-signals: a raising slot prints its traceback with the connection
+    that fired it and the signal's last emission, and returns nothing."""
+    connect_stack = _outside_stack()
+    emit_key = _record_emits(sig)
 
     def traced(*args):
         if len(args) == 1 and not args[0]:
@@ -142,6 +165,10 @@ def _traced(wrapper, fn, signal):
             out.write("-- Connection --\n")
             if connect_stack:
                 out.write("".join(traceback.format_list(connect_stack[-1:])))
+            emitted = _last_emit.get(emit_key)
+            if emitted:
+                out.write("-- Last signal emmitted --\n")
+                out.write("".join(traceback.format_list(emitted[-1:])))
             out.write("-- Slot traceback --\n")
             out.write(traceback.format_exc())
             out.flush()
@@ -210,7 +237,7 @@ def connect(sender, signal, receiver, slot, caller=None):
     sig, fn = solved
     wrapper = slot_done(fn, signal)
     if _corvane.signalTracing():
-        wrapper = _traced(wrapper, fn, signal)
+        wrapper = _traced(wrapper, fn, signal, sig)
     try:
         sig.connect(wrapper, QtCore.Qt.QueuedConnection | QtCore.Qt.UniqueConnection)
     except TypeError:
