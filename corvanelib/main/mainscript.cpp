@@ -21,6 +21,7 @@
 #include "main/sqlprompt.h"
 #include "main/startapp.h"
 #include "sql/xjconnection.h"
+#include "script/scriptruntime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ void monkey_patch_connect() {
                                  "un argumento (False)"));
     log().warning(QStringLiteral("... se desaconseja su uso excepto para depurar. Puede cambiar el comportamiento del "
                                  "programa."));
-    log().warning(QStringLiteral("Signal tracing is not available in this build"));
+    script::setSignalTracing(true);
 }
 
 QVariantMap toVariantMap(const CorvaneOptions& o) {
