@@ -2,6 +2,7 @@
 
 #include "acl/hxaccesscontrolfactory.h"
 #include "core/logging.h"
+#include "core/xmltree.h"
 #include "cursor/hxsqlquery.h"
 #include "dgi/userprompt.h"
 #include "metadata/hxtablemetadata.h"
@@ -86,7 +87,7 @@ void HXAccessControlLists::init_(const std::optional<QString>& aclXml) {
     accessControlList_.clear();
     if (!text || text->isNull()) return;
     QDomDocument doc;
-    if (!doc.setContent(*text)) {
+    if (!setDomContent(doc, *text)) {
         log().warning("%s", QStringLiteral("HXAccessControlList : ") + aclText("Lista de control de acceso errónea"));
         return;
     }
