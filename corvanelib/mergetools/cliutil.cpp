@@ -187,9 +187,7 @@ int captureProgram(const QString& program, const QStringList& args, QByteArray* 
     if (!p.waitForStarted(-1)) return -1;
     p.waitForFinished(-1);
     *output = p.readAllStandardOutput();
-    const QByteArray errors = p.readAllStandardError();
     if (p.exitStatus() != QProcess::NormalExit) return -1;
-    if (p.exitCode() != 0 && !errors.isEmpty()) printErr(QString::fromLocal8Bit(errors));
     return p.exitCode();
 }
 

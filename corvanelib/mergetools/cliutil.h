@@ -49,7 +49,8 @@ bool writeFile(const QString& path, const QByteArray& data, QString* error = nul
 // Runs a program found on PATH (or a path) with the console inherited;
 // answers its exit status, or -1 when it could not be started.
 int runProgram(const QString& program, const QStringList& args, const QString& workDir = QString());
-// Runs a program and captures its standard output; answers the exit status or -1.
+// Runs a program and captures its standard output (its errors are dropped:
+// callers report the failure); answers the exit status or -1.
 int captureProgram(const QString& program, const QStringList& args, QByteArray* output,
                    const QString& workDir = QString());
 // The path of a program on PATH, empty when none.

@@ -15,7 +15,7 @@ QString git(const QString& repo, const QStringList& args, int* status = nullptr)
     QByteArray out;
     const int s = captureProgram(QStringLiteral("git"), QStringList{QStringLiteral("-C"), repo} + args, &out);
     if (status) *status = s;
-    return s == 0 ? QString::fromUtf8(out) : QString();
+    return s == 0 ? QString::fromUtf8(out.constData(), out.size()) : QString();  // NULs kept
 }
 
 bool validTree(const QString& repo)
