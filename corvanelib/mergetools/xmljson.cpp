@@ -263,6 +263,8 @@ QByteArray linesToXml(const QByteArray& data, const QString& encoding, QStringLi
         else nodes[stack.last()].children.append(index);
         stack.append(index);
     }
+    // A name the codecs do not know is written as the nearest one they do.
+    if (!QTextCodec::codecForName(outEncoding.toLatin1())) outEncoding = parserEncoding(outEncoding);
     QTextCodec* codec = codecFor(outEncoding);
     if (!codec) {
         *error = QStringLiteral("ERROR: unknown encoding '%1'").arg(outEncoding);
