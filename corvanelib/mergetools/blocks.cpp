@@ -92,6 +92,34 @@ void gapRuns(const QStringList& lines, int from, int to, QList<Block>& out)
     flush(to);
 }
 
+// The parser reads the script without its "//___NOPYTHON[[ ... //]]___NOPYTHON"
+// blocks, so listing offsets count without them; this maps them back.
+class RawOffsets {
+public:
+    explicit RawOffsets(const QString& script)
+    {
+        static const QRegularExpression re(QStringLiteral("\\/\\/___NOPYTHON\\[\\[.*?\\/\\/\\]\\]___NOPYTHON\\s*"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+        int removed = 0;
+        auto it = re.globalMatch(script);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            removed += m.capturedLength();
+            cuts_.push_back({m.capturedStart() - (removed - m.capturedLength()), removed});
+        }
+    }
+    int raw(int clean) const
+    {
+        int shift = 0;
+        for (const auto& [at, total] : cuts_)
+            if (at <= clean) shift = total;
+        return clean + shift;
+    }
+
+private:
+    std::vector<std::pair<int, int>> cuts_;  // clean position, characters removed up to there
+};
+
 }  // namespace
 
 QStringList splitLinesKeepEnds(const QString& text)
@@ -170,9 +198,15 @@ QList<Block> premergeBlocks(const QString& script, const QString& listing, QStri
         }
     }
 
-    std::vector<const Listed*> outer;
-    for (const Listed& b : listed)
-        if (b.depth == 1) outer.push_back(&b);
+    const RawOffsets offsets(script);
+    std::vector<Listed> outer;
+    for (const Listed& b : listed) {
+        if (b.depth != 1) continue;
+        Listed o = b;
+        o.start = offsets.raw(b.start);
+        o.end = offsets.raw(b.end);
+        outer.push_back(o);
+    }
 
     const QStringList lines = splitLinesKeepEnds(script);
     std::vector<int> lineStart;
@@ -188,7 +222,8 @@ QList<Block> premergeBlocks(const QString& script, const QString& listing, QStri
 
     QList<Block> out;
     int done = 0;  // lines written so far
-    for (const Listed* b : outer) {
+    for (const Listed& ob : outer) {
+        const Listed* b = &ob;
         if (lines.isEmpty()) break;
         const int sl = lineOf(b->start);
         const int el = lineOf(b->end) + 1;

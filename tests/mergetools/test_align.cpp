@@ -90,6 +90,21 @@ TEST(Premerge, BlockOffLineBoundariesIsReportedAndWritten)
     EXPECT_EQ(formatBlocks(b), QStringLiteral("0\t1\tvardeclaration:x\n1\t1\tfuncdeclaration:f\n1\t2\tfuncdeclaration:g\n"));
 }
 
+TEST(Premerge, ListingOffsetsSkipNoPythonBlocks)
+{
+    // The parser counts without the marked block; the block stays in a gap run.
+    const QString text = QStringLiteral("function f() { }\n//___NOPYTHON[[\nqsonly();\n//]]___NOPYTHON\nfunction g() { }\n");
+    const QString listing = QStringLiteral("0\th\t0\t33\tsource:\t1\n"
+                                           "1\th\t0\t15\tfuncdeclaration:f\t1\n"
+                                           "1\th\t17\t32\tfuncdeclaration:g\t1\n");
+    QStringList messages;
+    const QList<Block> b = premergeBlocks(text, listing, &messages);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(formatBlocks(b), QStringLiteral("0\t1\tfuncdeclaration:f\n1\t2\t#..comment_inline:___NOPYTHON\n"
+                                              "2\t3\t#..junk:qsonly\n3\t4\t#..comment_inline:___NOPYTHON\n"
+                                              "4\t5\tfuncdeclaration:g\n"));
+}
+
 TEST(Premerge, DuplicatedTreePositionIsAnError)
 {
     const QString text = QStringLiteral("function f() { }\n");
