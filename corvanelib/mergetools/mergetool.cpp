@@ -149,8 +149,8 @@ int mergeXml(const MergeRequest& r)
     if (step(r, tool, {QStringLiteral("revert"), mergedLines}) != 0) return failed(QStringLiteral("XML2JSON"));
     const QString reverted = mergedLines + '.' + QFileInfo(r.merged).suffix();
     helpers.add(reverted);
-    QFile::remove(r.merged);
-    if (!QFile::rename(reverted, r.merged)) return failed(QStringLiteral("XML2JSON"));
+    QByteArray xml;
+    if (!readFile(reverted, &xml) || !writeFile(r.merged, xml)) return failed(QStringLiteral("XML2JSON"));
     return 0;
 }
 
