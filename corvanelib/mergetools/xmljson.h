@@ -15,7 +15,7 @@ namespace corvane::merge {
 QByteArray xmlToLines(const QByteArray& xml, const QString& encoding, QStringList* messages, QString* error);
 
 // Converts a line form back to XML; `encoding` overrides the file's setting
-// unless empty. A malformed line sets `error` (with the Part's message) and
+// unless empty. A malformed line sets `error` ("unexpected character: ...", "ValueError: ...") and
 // nothing is answered, so no partial document is ever written.
 QByteArray linesToXml(const QByteArray& lines, const QString& encoding, QStringList* messages, QString* error);
 

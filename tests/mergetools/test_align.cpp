@@ -142,6 +142,10 @@ TEST(Align, EdgeCases)
          script({kHeader, fn("a"), kBlank, fn("b"), kBlank, comment("same e again"), fn("e"), comment("after e")}),
          "/** @file */\nfunction a() { return 1; }\n\nfunction b() { return 1; }\n\n// same e\nfunction e() { return 1; }\n",
          "CONFLICTS SAME BLOCK ADDED B(remote)-C(local):"},
+        {"moved on one side, deleted on the other", script({kHeader, fn("a"), fn("b"), fn("c")}),
+         script({kHeader, fn("b"), fn("c"), fn("a")}), script({kHeader, fn("b"), fn("c")}),
+         "/** @file */\nfunction b() { return 1; }\nfunction c() { return 1; }\nfunction a() { return 1; }\n",
+         "CONFLICTS BLOCK ADDED BY local , DELETED BY remote:"},
         {"a moved function", base, script({kHeader, fn("b"), kBlank, fn("a")}), base,
          "/** @file */\nfunction b() { return 1; }\n\nfunction a() { return 1; }\n", "CONFLICTS BLOCK MOVED A(base)->C(local):"},
     };
@@ -200,4 +204,15 @@ TEST(Align, ClassWithoutConstructorIsReported)
     EXPECT_EQ(lines[0], QStringLiteral("class B extends Z {\n"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("class B extends Z {\n    var x;\n}\n"));
+}
+
+TEST(Align, BlockMissingFromItsFileIsSkipped)
+{
+    BlockedFile base{QStringLiteral("base"), {QStringLiteral("x\n")}, {Block{0, 1, QStringLiteral("funcdeclaration:x")}}};
+    BlockedFile local = base;
+    local.blocks << Block{1, 3, QStringLiteral("funcdeclaration:y")};  // past the file's end
+    QStringList messages;
+    const AlignedSet s = alignAll(base, local, base, false, &messages);
+    EXPECT_EQ(s.local, QStringLiteral("x\n"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("!!!ERROR MERGING!!"))) << messages.join('\n').toStdString();
 }
