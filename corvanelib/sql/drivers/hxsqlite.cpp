@@ -11,7 +11,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace corvane {
@@ -45,8 +47,14 @@ public:
     ~Engine();
     sqlite3* db() const { return db_; }
     std::recursive_mutex& mutex() { return mutex_; }
+    // The connection whose BEGIN opened the engine's transaction (mutex held);
+    // cleared whenever the engine is found back in autocommit.
+    const void* owner() const { return owner_; }
+    void setOwner(const void* h) { owner_ = h; }
+    bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 private:
+    const void* owner_ = nullptr;
     sqlite3* db_;
     QString key_;
     std::recursive_mutex mutex_;
@@ -93,10 +101,18 @@ public:
             gone.swap(engine_);
         }
         if (gone) {
-            // Wait for a statement that is still running on it.
+            // Waits for a statement that is still running on it; a transaction this
+            // connection began ends with it.
             std::lock_guard<std::recursive_mutex> busy(gone->mutex());
+            if (gone->owner() == this) {
+                if (gone->inTransaction())
+                    sqlite3_exec(gone->db(), "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+                gone->setOwner(nullptr);
+            }
         }
     }
+    // Called after a statement when the engine ended this connection's transaction.
+    std::function<void()> onTransactionLost;
     std::recursive_mutex& mutex() override
     {
         std::shared_ptr<Engine> e = engine();
@@ -150,7 +166,8 @@ QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
         const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
         return QByteArray(p, sqlite3_column_bytes(st, i));
     };
-    if (decl == Decl::Bool) {
+    switch (decl) {
+    case Decl::Bool: {
         if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
             return QVariant(sqlite3_column_int64(st, i) != 0);
         bool ok = false;
@@ -158,29 +175,30 @@ QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
         const bool b = sqlvalue::text2bool(t, &ok);
         return ok ? QVariant(b) : QVariant(t);
     }
-    if (decl == Decl::Blob)
+    case Decl::Blob:
         return asBytes();
-    switch (kind) {
-    case SQLITE_INTEGER:
-        if (decl == Decl::Float)
+    case Decl::Float:
+        if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
             return sqlite3_column_double(st, i);
-        return static_cast<qlonglong>(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, i);
-    case SQLITE_BLOB:
-        return asBytes();
-    default:
-        return asText();
+        break;
+    case Decl::Plain:
+        if (kind == SQLITE_INTEGER)
+            return static_cast<qlonglong>(sqlite3_column_int64(st, i));
+        if (kind == SQLITE_FLOAT)
+            return sqlite3_column_double(st, i);
+        break;
     }
+    return kind == SQLITE_BLOB ? QVariant(asBytes()) : QVariant(asText());
 }
 
+// One allocation per row: the vector is sized once and filled in place.
 XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds)
 {
-    XJRow row;
     const int n = static_cast<int>(kinds.size());
-    row.reserve(n);
+    XJRow row(n);
+    QVariant* out = row.data();
     for (int i = 0; i < n; ++i)
-        row.append(columnValue(st, i, kinds[static_cast<size_t>(i)]));
+        out[i] = columnValue(st, i, kinds[static_cast<size_t>(i)]);
     return row;
 }
 
@@ -212,6 +230,41 @@ bool bindParams(sqlite3_stmt* st, const QVariantList& params)
     return true;
 }
 
+// Whether a statement text ends the engine's transaction (COMMIT, END, a ROLLBACK
+// that is not to a savepoint).
+bool endsTransaction(const QByteArray& sql)
+{
+    const QByteArray t = sql.trimmed().toUpper();
+    if (t.startsWith("COMMIT") || t.startsWith("END"))
+        return true;
+    return t.startsWith("ROLLBACK") && !t.contains(" TO ");
+}
+
+// After a statement (mutex held): a transaction found open without owner belongs to
+// the connection that ran it; an owner whose transaction the engine ended is
+// forgotten and answered when a failed statement ended it (an automatic rollback).
+Handle* settleOwner(Engine& e, Handle* ran, bool failed)
+{
+    if (!e.owner()) {
+        if (ran && e.inTransaction())
+            e.setOwner(ran);
+        return nullptr;
+    }
+    if (e.inTransaction())
+        return nullptr;
+    auto* owner = static_cast<Handle*>(const_cast<void*>(e.owner()));
+    e.setOwner(nullptr);
+    return failed ? owner : nullptr;
+}
+
+void notifyLost(Handle* owner)
+{
+    if (owner && owner->onTransactionLost)
+        owner->onTransactionLost();
+}
+
+class FetchCursor;
+
 class Statement : public XJSqlStatement {
 public:
     Statement(std::shared_ptr<Handle> h, std::shared_ptr<XJStatementObserver> obs)
@@ -229,12 +282,37 @@ public:
             error_ = QStringLiteral("Cannot operate on a closed database.");
             return false;
         }
-        std::lock_guard<std::recursive_mutex> lock(e->mutex());
+        Handle* lost = nullptr;
+        bool ok;
+        {
+            std::lock_guard<std::recursive_mutex> lock(e->mutex());
+            ok = runLocked(*e, sql, params);
+            lost = settleOwner(*e, handle_.get(), !ok);
+        }
+        if (lost) {
+            const QString error = error_;
+            notifyLost(lost);
+            error_ = error;
+        }
+        return ok;
+    }
+
+    // The table-model row set this statement cursor reads (fetch protocol); a new
+    // one or the statement's end finalizes the previous one.
+    std::shared_ptr<FetchCursor> fetch;
+
+private:
+    bool runLocked(Engine& e, const QString& sql, const QVariantList& params)
+    {
         const QByteArray text = sql.toUtf8();
+        if (e.owner() && e.owner() != handle_.get() && endsTransaction(text)) {
+            error_ = QStringLiteral("La transacción en curso pertenece a otra conexión");
+            return false;
+        }
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(e->db(), text.constData(), text.size(), &st, &tail) != SQLITE_OK) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(e->db()));
+        if (sqlite3_prepare_v2(e.db(), text.constData(), text.size(), &st, &tail) != SQLITE_OK) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(e.db()));
             return false;
         }
         if (tail && !QByteArray(tail).trimmed().isEmpty()) {
@@ -245,7 +323,7 @@ public:
         if (!st)
             return true;  // only blanks or a comment
         if (!bindParams(st, params)) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(e->db()));
+            error_ = QString::fromUtf8(sqlite3_errmsg(e.db()));
             sqlite3_finalize(st);
             return false;
         }
@@ -257,17 +335,16 @@ public:
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             rows_.append(readRow(st, kinds));
         if (rc != SQLITE_DONE) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(e->db()));
+            error_ = QString::fromUtf8(sqlite3_errmsg(e.db()));
             rows_.clear();
             sqlite3_finalize(st);
             return false;
         }
-        rowCount_ = ncol > 0 ? rows_.size() : sqlite3_changes(e->db());
+        rowCount_ = ncol > 0 ? rows_.size() : sqlite3_changes(e.db());
         sqlite3_finalize(st);
         return true;
     }
 
-private:
     std::shared_ptr<Handle> handle_;
     std::shared_ptr<XJStatementObserver> observer_;
 };
@@ -294,17 +371,23 @@ public:
     {
         if (!error_.isEmpty())
             return false;
-        std::lock_guard<std::recursive_mutex> lock(engine_->mutex());
-        while (st_ && (count < 0 || count-- > 0)) {
-            const int rc = sqlite3_step(st_);
-            if (rc == SQLITE_ROW) {
-                ahead_.append(readRow(st_, kinds_));
-            } else {
-                if (rc != SQLITE_DONE)
-                    error_ = QString::fromUtf8(sqlite3_errmsg(engine_->db()));
-                finish();
+        Handle* lost = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(engine_->mutex());
+            while (st_ && (count < 0 || count-- > 0)) {
+                const int rc = sqlite3_step(st_);
+                if (rc == SQLITE_ROW) {
+                    ahead_.append(readRow(st_, kinds_));
+                } else {
+                    if (rc != SQLITE_DONE) {
+                        error_ = QString::fromUtf8(sqlite3_errmsg(engine_->db()));
+                        lost = settleOwner(*engine_, nullptr, true);
+                    }
+                    finish();
+                }
             }
         }
+        notifyLost(lost);
         return error_.isEmpty();
     }
     XJRows take()
@@ -339,6 +422,7 @@ HXSQLITE::HXSQLITE() = default;
 HXSQLITE::~HXSQLITE()
 {
     fetch_.clear();
+    unowned_.clear();
     cursor_.reset();
     if (handle_)
         handle_->close();
@@ -352,7 +436,8 @@ int HXSQLITE::openEngineConnections()
 QString HXSQLITE::DBName() const
 {
     const QString last = db_filename.mid(db_filename.lastIndexOf(QLatin1Char('/')) + 1);
-    return last.left(qMax(0, last.size() - 8));
+    const QLatin1String ext(".sqlite3");
+    return last.endsWith(ext) ? last.left(last.size() - ext.size()) : last;
 }
 
 std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const QString&, const QString&,
@@ -373,7 +458,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
     if (!engine) {
         sqlite3* h = nullptr;
         const int rc = sqlite3_open_v2(QFile::encodeName(db).constData(), &h,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString err = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(h);
@@ -382,6 +467,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
             log().warning("No se pudo abrir la base de datos %s: %s", db, err);
             return nullptr;
         }
+        // No engine mutex: the engine's own recursive mutex guards every use of h.
         sqlite3_busy_timeout(h, 5000);
         engine = std::make_shared<sqlite::Engine>(h, key);
         {
@@ -392,6 +478,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
             log().warning("La base de datos %s no existe", db);
     }
     handle_ = std::make_shared<sqlite::Handle>(engine);
+    handle_->onTransactionLost = [this] { transactionLost(); };
     conn_ = handle_;
     open_ = true;
     return conn_;
@@ -400,6 +487,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
 void HXSQLITE::closeConnection()
 {
     fetch_.clear();
+    unowned_.clear();
     cursor_.reset();
     if (handle_)
         handle_->close();
@@ -429,7 +517,7 @@ bool HXSQLITE::inTransaction() const
     if (!e)
         return false;
     std::lock_guard<std::recursive_mutex> lock(e->mutex());
-    return sqlite3_get_autocommit(e->db()) == 0;
+    return e->inTransaction() && e->owner() == handle_.get();
 }
 
 // Runs one transaction or savepoint statement on the driver's statement cursor.
@@ -617,15 +705,20 @@ QString HXSQLITE::formatValue(const QString& type, const QVariant& value, bool u
     if (none)
         return QStringLiteral("Null");
     if (type == QLatin1String("date")) {
+        // An empty text stays an empty literal; a text that is no date gives none.
+        if (text.trimmed().isEmpty())
+            return sqlvalue::quoted(QString());
         const QString amd = sqlvalue::dateToAMD(value);
-        return sqlvalue::quoted(amd.isNull() ? QString() : amd);
+        return amd.isNull() ? QString() : sqlvalue::quoted(amd);
     }
     if (type == QLatin1String("time")) {
-        if (text.isEmpty())
+        const QString t = sqlvalue::timeText(value);
+        if (t.isEmpty())
             return QStringLiteral("Null");
-        return sqlvalue::quoted(text);
+        return sqlvalue::quoted(t);
     }
-    if (value.type() == QVariant::ByteArray)
+    // Bytes are a blob literal only for the byte-array type; elsewhere their UTF-8 text.
+    if (type == QLatin1String("bytearray") && value.type() == QVariant::ByteArray)
         return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
     if (type == QLatin1String("string")) {
         QString s = sqlvalue::stripTranslateWrapper(text);
@@ -638,7 +731,7 @@ QString HXSQLITE::formatValue(const QString& type, const QVariant& value, bool u
 
 QString HXSQLITE::formatValueLike(const QString& type, const QVariant& value, bool upper) const
 {
-    return sqlvalue::likeSuffix(type, value, upper, QString(), QStringLiteral("=1"), QStringLiteral("=0"));
+    return sqlvalue::likeSuffix(type, value, upper, QString(), QStringLiteral("=1"), QStringLiteral("=0"), false);
 }
 
 QString HXSQLITE::sqlType(const XJTableDef& def, const XJFieldDef& field)
@@ -685,40 +778,48 @@ QString HXSQLITE::createTableSuffix(const XJTableDef& def, const QString& pkFiel
 }
 
 void HXSQLITE::refreshQuery(const QString& curname, const QString& fields, const QString& from,
-                            const QString& where, XJSqlStatement*, XJNativeConnection*)
+                            const QString& where, XJSqlStatement* cursor, XJNativeConnection*)
 {
     sql = QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + where;
+    auto* owner = dynamic_cast<sqlite::Statement*>(cursor);
     fetch_.remove(curname);
+    unowned_.remove(curname);
+    if (owner)
+        owner->fetch.reset();  // the row set it read before: finalized, no read lock left
     std::shared_ptr<sqlite::Engine> e = handle_ ? handle_->engine() : nullptr;
     if (!e) {
         log().warning("%s::refreshQuery: Database not open", kModule);
         return;
     }
     notifyStatement(sql);
-    fetch_.insert(curname, std::make_shared<sqlite::FetchCursor>(e, sql));
+    auto f = std::make_shared<sqlite::FetchCursor>(e, sql);
+    fetch_.insert(curname, f);
+    if (owner)
+        owner->fetch = f;
+    else
+        unowned_.insert(curname, f);
 }
 
 void HXSQLITE::refreshFetch(int count, const QString& curname, const QString&, XJSqlStatement*, const QString&,
                             const QString&)
 {
-    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname);
+    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname).lock();
     if (f && !f->step(count))
         out(QStringLiteral("SQL3Driver:: refreshFetch\n") + f->error());
 }
 
 XJRows HXSQLITE::fetchAll(XJSqlStatement*, const QString&, const QString&, const QString&, const QString& curname)
 {
-    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname);
+    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname).lock();
+    fetch_.remove(curname);
+    unowned_.remove(curname);
     if (!f)
         return XJRows();
     if (!f->step(-1)) {
         out(QStringLiteral("SQL3Driver:: fetchAll\n") + f->error());
-        fetch_.remove(curname);
         return XJRows();
     }
-    XJRows rows = f->take();
-    fetch_.remove(curname);
-    return rows;
+    return f->take();
 }
 
 }  // namespace corvane
