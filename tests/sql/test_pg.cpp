@@ -274,8 +274,7 @@ TEST_P(PgTest, FetchProtocolDeclaresAndFetches)
                                " WHERE n <= 10 ORDER BY n ",
                            "DECLARE cur_b_00000001 NO SCROLL CURSOR WITH HOLD FOR SELECT n FROM " + t +
                                " WHERE n > 10 ORDER BY n ",
-                           "SELECT 1 FROM pg_cursors WHERE name = $1", "FETCH 4 FROM cur_a_00000001",
-                           "SELECT 1 FROM pg_cursors WHERE name = $1", "FETCH 1000 FROM cur_b_00000001"}));
+                           "FETCH 4 FROM cur_a_00000001", "FETCH 1000 FROM cur_b_00000001"}));
     EXPECT_EQ(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001"), XJRows({{1LL}, {2LL}, {3LL}, {4LL}}));
     EXPECT_TRUE(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001").isEmpty());
     EXPECT_EQ(d->fetchAll(two.get(), t, "", "n", "cur_b_00000001").size(), 20);

@@ -148,9 +148,15 @@ TEST_F(SqliteSafetyTest, AStatementOutsideTheLevelsFindsTheMismatchAtTheNextTran
     ASSERT_TRUE(conn->doTransaction(&c));
     ASSERT_TRUE(exec("INSERT INTO t VALUES (1)"));
     ASSERT_TRUE(exec("ROLLBACK"));  // the owner's own statement, past the levels
+    // A deeper level is refused: it would open a new engine transaction by itself.
+    FakeCursor inner;
+    EXPECT_FALSE(conn->doTransaction(&inner));
     EXPECT_FALSE(conn->doCommit(&c));
     EXPECT_EQ(conn->transactionLevel(), 0);
+    EXPECT_FALSE(conn->driver()->inTransaction());
     EXPECT_EQ(stored("SELECT count(*) FROM t"), XJRows({{0LL}}));
+    ASSERT_TRUE(exec("INSERT INTO t VALUES (2)"));
+    EXPECT_EQ(stored("SELECT n FROM t"), XJRows({{2LL}}));
 }
 
 // A row set nobody reads any more is finalized: no read lock stays on the file and

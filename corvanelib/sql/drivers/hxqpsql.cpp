@@ -259,6 +259,12 @@ public:
             guarded(QStringLiteral("CLOSE ") + name);
     }
 
+    bool inTransaction()
+    {
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        return handle_->conn() && PQtransactionStatus(handle_->conn()) == PQTRANS_INTRANS;
+    }
+
     // Drops the rows of the last statement.
     void forget() { resetResult(); }
 
@@ -701,7 +707,9 @@ void HXQPSQLBase::refreshFetch(int count, const QString& curname, const QString&
         log().warning("PSQLDriver.refreshFetch\n %s", QStringLiteral("no statement cursor"));
         return;
     }
-    if (!st->cursorExists(curname)) {
+    // Inside a transaction a cursor may have gone with a rollback: a FETCH from it
+    // is not sent. Outside one a failing FETCH harms nothing and says so itself.
+    if (st->inTransaction() && !st->cursorExists(curname)) {
         st->forget();  // no rows of an earlier fetch stay readable
         log().warning("PSQLDriver.refreshFetch\n %s",
                       QStringLiteral("el cursor %1 no existe (la transacción que lo declaró se deshizo)").arg(curname));
