@@ -2,7 +2,7 @@
 // same run: the raw client reading only pointers and lengths, the raw client
 // decoding every cell into native typed values (64-bit integer, double, bool,
 // UTF-8 text into QString, date) kept for every row, and the driver's fetch protocol.
-// Each figure is the best of three runs.
+// Each figure is the best of seven interleaved rounds.
 //   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set;
 //   the benchmark database is dropped at the end)
 #include "core/logging.h"
@@ -34,14 +34,24 @@ struct Result {
     double rate() const { return seconds > 0 ? rows / seconds : 0; }
 };
 
-// The best of three runs, so no way pays alone for a cold cache or a growing heap.
-Result best(const std::function<Result()>& run)
+// Each way's best of seven rounds, the three ways taking turns within a round, so
+// no way pays alone for a cold cache, a growing heap or a busy machine.
+struct Ways {
+    Result pointers, typed, driver;
+};
+
+Ways bestOf(const std::function<Result()>& pointers, const std::function<Result()>& typed,
+            const std::function<Result()>& driver)
 {
-    Result b = run();
-    for (int i = 0; i < 2; ++i) {
-        const Result r = run();
-        if (r.seconds < b.seconds)
-            b = r;
+    Ways b;
+    auto keep = [](Result& best, const Result& r) {
+        if (best.seconds == 0 || r.seconds < best.seconds)
+            best = r;
+    };
+    for (int round = 0; round < 7; ++round) {
+        keep(b.pointers, pointers());
+        keep(b.typed, typed());
+        keep(b.driver, driver());
     }
     return b;
 }
@@ -230,10 +240,9 @@ int main(int argc, char** argv)
                            "SELECT g, 'nombre ' || g, g * 1.5, g %% 2, '2018-12-25', g %% 97 FROM s")
                 .arg(rows)
                 .replace(QStringLiteral("%%"), QStringLiteral("%")));
-        const Result pointers = best([&] { return rawSqlite(path, false); });
-        const Result typed = best([&] { return rawSqlite(path, true); });
-        const Result drv = best([&] { return viaDriver(conn, QStringLiteral("t")); });
-        reportAll("HXSQLITE", pointers, typed, drv);
+        const Ways w = bestOf([&] { return rawSqlite(path, false); }, [&] { return rawSqlite(path, true); },
+                              [&] { return viaDriver(conn, QStringLiteral("t")); });
+        reportAll("HXSQLITE", w.pointers, w.typed, w.driver);
     }
 
     const QString host = qEnvironmentVariable("CORVANE_TEST_PGHOST"), port = qEnvironmentVariable("CORVANE_TEST_PGPORT"),
@@ -260,12 +269,11 @@ int main(int argc, char** argv)
                                    .replace(QStringLiteral("%%"), QStringLiteral("%")));
         }
         PGconn* raw = rawConnection(host, port, user, db);
-        const Result pointers = best([&] { return rawPg(raw, false); });
-        const Result typed = best([&] { return rawPg(raw, true); });
+        const Ways w = bestOf([&] { return rawPg(raw, false); }, [&] { return rawPg(raw, true); },
+                              [&] { return viaDriver(conn, QStringLiteral("t")); });
         PQfinish(raw);
-        const Result drv = best([&] { return viaDriver(conn, QStringLiteral("t")); });
-        reportAll(conn.driverName() == QLatin1String("HXQPSQL") ? "HXQPSQL (thread)" : "HXQPSQL2 (timer)", pointers,
-                  typed, drv);
+        reportAll(conn.driverName() == QLatin1String("HXQPSQL") ? "HXQPSQL (thread)" : "HXQPSQL2 (timer)", w.pointers,
+                  w.typed, w.driver);
     }
     // The benchmark leaves no database behind.
     {

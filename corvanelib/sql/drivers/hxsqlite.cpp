@@ -153,23 +153,26 @@ std::vector<Decl> declKinds(sqlite3_stmt* st)
     return kinds;
 }
 
+// One cell, read through the column's value object: one column lookup per cell
+// instead of one per call (the engine mutex is off; the driver's mutex is held).
 QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
 {
-    const int kind = sqlite3_column_type(st, i);
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    const int kind = sqlite3_value_type(v);
     if (kind == SQLITE_NULL)
         return QVariant();
-    auto asText = [&] {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return QString::fromUtf8(t, sqlite3_column_bytes(st, i));
+    auto asText = [v] {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QString::fromUtf8(t, sqlite3_value_bytes(v));
     };
-    auto asBytes = [&] {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return QByteArray(p, sqlite3_column_bytes(st, i));
+    auto asBytes = [v] {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return QByteArray(p, sqlite3_value_bytes(v));
     };
     switch (decl) {
     case Decl::Bool: {
         if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_int64(st, i) != 0);
+            return QVariant(sqlite3_value_int64(v) != 0);
         bool ok = false;
         const QString t = asText();
         const bool b = sqlvalue::text2bool(t, &ok);
@@ -179,13 +182,13 @@ QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
         return asBytes();
     case Decl::Float:
         if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
-            return sqlite3_column_double(st, i);
+            return sqlite3_value_double(v);
         break;
     case Decl::Plain:
         if (kind == SQLITE_INTEGER)
-            return static_cast<qlonglong>(sqlite3_column_int64(st, i));
+            return static_cast<qlonglong>(sqlite3_value_int64(v));
         if (kind == SQLITE_FLOAT)
-            return sqlite3_column_double(st, i);
+            return sqlite3_value_double(v);
         break;
     }
     return kind == SQLITE_BLOB ? QVariant(asBytes()) : QVariant(asText());
@@ -195,10 +198,10 @@ QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
 XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds)
 {
     const int n = static_cast<int>(kinds.size());
-    XJRow row(n);
-    QVariant* out = row.data();
+    XJRow row;
+    row.reserve(n);
     for (int i = 0; i < n; ++i)
-        out[i] = columnValue(st, i, kinds[static_cast<size_t>(i)]);
+        row.append(columnValue(st, i, kinds[static_cast<size_t>(i)]));
     return row;
 }
 
@@ -374,6 +377,8 @@ public:
         Handle* lost = nullptr;
         {
             std::lock_guard<std::recursive_mutex> lock(engine_->mutex());
+            if (count > 0)
+                ahead_.reserve(ahead_.size() + count);
             while (st_ && (count < 0 || count-- > 0)) {
                 const int rc = sqlite3_step(st_);
                 if (rc == SQLITE_ROW) {
