@@ -169,7 +169,11 @@ HXSqlQuery* HXSqlQuery::fromDefinition(XJConnection* db, const QString& text, QO
     return q;
 }
 
-HXManager* HXSqlQuery::manager() const { return db_ ? qobject_cast<HXManager*>(db_->manager()) : nullptr; }
+// The manager of the query's connection (the project's when the query has none).
+HXManager* HXSqlQuery::manager() const {
+    XJConnection* db = db_ ? db_.data() : connectionFor(QString());
+    return db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
+}
 
 void HXSqlQuery::setSelect(const QString& select, const QString& sep) {
     select_ = select;

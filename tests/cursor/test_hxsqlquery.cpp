@@ -545,6 +545,13 @@ TEST_F(UtilSqlTest, SelectWithJoinsAndAliasesAndWithoutConnection) {
     ASSERT_TRUE(q.exec_("SELECT count(*) FROM clientes"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toLongLong(), 3);
+    q.setTablesList("clientes");
+    q.setSelect("clientes.nombre");
+    q.setFrom("clientes");
+    q.setWhere("clientes.codcliente = '000001'");
+    ASSERT_TRUE(q.exec_());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value("clientes.nombre"), QVariant("Ana"));
 }
 
 TEST_F(UtilSqlTest, SharedSettingStoredAsNullIsUpdated) {
