@@ -77,10 +77,11 @@ Cell cellKind(Oid type)
 
 QVariant cellValue(const PGresult* r, int row, int col, Cell kind)
 {
-    if (PQgetisnull(r, row, col))
+    // Only an empty cell can be NULL: the null flag is asked only then.
+    const int len = PQgetlength(r, row, col);
+    if (len == 0 && PQgetisnull(r, row, col))
         return QVariant();
     const char* v = PQgetvalue(r, row, col);
-    const int len = PQgetlength(r, row, col);
     switch (kind) {
     case Cell::Bool:
         return QVariant(v[0] == 't');
