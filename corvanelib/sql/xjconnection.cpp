@@ -257,6 +257,11 @@ bool XJConnection::createTable(const XJTableDef* def)
     }
     if (own) {
         --transaction_;
+        if (failed_) {
+            // The engine dropped the table's own transaction: nothing of it is kept.
+            failed_ = false;
+            ok = false;
+        }
         if (!ok) {
             driver()->rollbackTransaction();
             return false;
