@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -116,8 +117,10 @@ Result viaDriver(XJConnection& conn, const QString& table)
         r.rows += rows.size();
         kept += rows;  // the table model keeps every row, as the typed loops do
         if (d->useThreads()) {
-            std::thread th([&] { d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1")); });
-            th.join();
+            // A pooled worker, as a model's background fetch runs (no thread made per block).
+            QThreadPool* pool = QThreadPool::globalInstance();
+            pool->start([&] { d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1")); });
+            pool->waitForDone();
         } else {
             d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1"));
         }
