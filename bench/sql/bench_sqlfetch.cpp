@@ -1,20 +1,29 @@
-// Fetch throughput: 200,000 rows of a 6-column table through each driver's fetch
-// protocol and through the raw client library, in the same run.
-//   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set)
+// Fetch throughput: 200,000 rows of a 6-column table, three ways per engine in the
+// same run: the raw client reading only pointers and lengths, the raw client
+// decoding every cell into native typed values (64-bit integer, double, bool,
+// UTF-8 text into QString, date) kept for every row, and the driver's fetch protocol.
+// Each figure is the best of seven interleaved rounds.
+//   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set;
+//   the benchmark database is dropped at the end)
 #include "core/logging.h"
 #include "sql/xjconnection.h"
 #include "sql/xjuserprompt.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cstdio>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace corvane;
 
@@ -26,11 +35,65 @@ struct Result {
     double rate() const { return seconds > 0 ? rows / seconds : 0; }
 };
 
-void report(const char* what, const Result& driver, const Result& raw)
+// Each way's best of seven rounds, the three ways taking turns within a round, so
+// no way pays alone for a cold cache, a growing heap or a busy machine.
+struct Ways {
+    Result pointers, typed, driver;
+};
+
+Ways bestOf(const std::function<Result()>& pointers, const std::function<Result()>& typed,
+            const std::function<Result()>& driver)
 {
-    std::printf("%-24s driver %9.0f rows/s (%lld rows, %.3f s)   raw %9.0f rows/s (%lld rows, %.3f s)   ratio %.2f\n",
-                what, driver.rate(), static_cast<long long>(driver.rows), driver.seconds, raw.rate(),
-                static_cast<long long>(raw.rows), raw.seconds, raw.rate() > 0 ? driver.rate() / raw.rate() : 0.0);
+    Ways b;
+    auto keep = [](Result& best, const Result& r) {
+        if (best.seconds == 0 || r.seconds < best.seconds)
+            best = r;
+    };
+    for (int round = 0; round < 7; ++round) {
+        keep(b.pointers, pointers());
+        keep(b.typed, typed());
+        keep(b.driver, driver());
+    }
+    return b;
+}
+
+// One row decoded into native values.
+struct TypedRow {
+    qint64 id = 0;
+    QString a;
+    double b = 0;
+    bool c = false;
+    QDate d;
+    qint64 e = 0;
+};
+
+void report(const char* engine, const char* way, const Result& r, const Result& typed)
+{
+    std::printf("%-18s %-26s %10.0f rows/s (%lld rows, %.3f s)   %.2fx the typed decode\n", engine, way, r.rate(),
+                static_cast<long long>(r.rows), r.seconds, typed.seconds > 0 ? r.seconds / typed.seconds : 0.0);
+}
+
+void reportAll(const char* engine, const Result& pointers, const Result& typed, const Result& driver)
+{
+    report(engine, "raw client, pointers", pointers, typed);
+    report(engine, "raw client, typed decode", typed, typed);
+    report(engine, "driver", driver, typed);
+}
+
+template <typename T>
+T number(const char* p, int len)
+{
+    T v{};
+    std::from_chars(p, p + len, v);
+    return v;
+}
+
+// "yyyy-MM-dd"
+QDate isoDate(const char* p, int len)
+{
+    if (len < 10)
+        return QDate();
+    return QDate(number<int>(p, 4), number<int>(p + 5, 2), number<int>(p + 8, 2));
 }
 
 // The table model's side of the protocol: refreshQuery, refreshFetch 1000, then
@@ -44,6 +107,7 @@ Result viaDriver(XJConnection& conn, const QString& table)
     QElapsedTimer t;
     t.start();
     Result r;
+    XJRows kept;
     d->refreshQuery(cur, fields, table, QStringLiteral("1 = 1 ORDER BY id"), st.get(), conn.db());
     d->refreshFetch(1000, cur, table, st.get(), fields, QStringLiteral("1 = 1"));
     for (;;) {
@@ -51,9 +115,12 @@ Result viaDriver(XJConnection& conn, const QString& table)
         if (rows.isEmpty())
             break;
         r.rows += rows.size();
+        kept += rows;  // the table model keeps every row, as the typed loops do
         if (d->useThreads()) {
-            std::thread th([&] { d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1")); });
-            th.join();
+            // A pooled worker, as a model's background fetch runs (no thread made per block).
+            QThreadPool* pool = QThreadPool::globalInstance();
+            pool->start([&] { d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1")); });
+            pool->waitForDone();
         } else {
             d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1"));
         }
@@ -62,24 +129,38 @@ Result viaDriver(XJConnection& conn, const QString& table)
     return r;
 }
 
-Result rawSqlite(const QString& path, const QString& table)
+const char* const kSelect = "SELECT id, a, b, c, d, e FROM t WHERE 1 = 1 ORDER BY id";
+
+Result rawSqlite(const QString& path, bool typed)
 {
     sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     QElapsedTimer t;
     t.start();
     Result r;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, ("SELECT id, a, b, c, d, e FROM " + table + " WHERE 1 = 1 ORDER BY id").toUtf8().constData(),
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     volatile qint64 sink = 0;
+    std::vector<TypedRow> rows;
     while (sqlite3_step(st) == SQLITE_ROW) {
-        sink += sqlite3_column_int64(st, 0);
-        sink += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) ? 1 : 0);
-        sink += static_cast<qint64>(sqlite3_column_double(st, 2));
-        sink += sqlite3_column_int(st, 3);
-        sink += sqlite3_column_bytes(st, 4) + (sqlite3_column_text(st, 4) ? 1 : 0);
-        sink += sqlite3_column_int64(st, 5);
+        if (typed) {
+            TypedRow row;
+            row.id = sqlite3_column_int64(st, 0);
+            row.a = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                                      sqlite3_column_bytes(st, 1));
+            row.b = sqlite3_column_double(st, 2);
+            row.c = sqlite3_column_int(st, 3) != 0;
+            row.d = isoDate(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
+            row.e = sqlite3_column_int64(st, 5);
+            rows.push_back(std::move(row));
+        } else {
+            sink += sqlite3_column_int64(st, 0);
+            sink += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) ? 1 : 0);
+            sink += static_cast<qint64>(sqlite3_column_double(st, 2));
+            sink += sqlite3_column_int(st, 3);
+            sink += sqlite3_column_bytes(st, 4) + (sqlite3_column_text(st, 4) ? 1 : 0);
+            sink += sqlite3_column_int64(st, 5);
+        }
         ++r.rows;
     }
     sqlite3_finalize(st);
@@ -88,33 +169,47 @@ Result rawSqlite(const QString& path, const QString& table)
     return r;
 }
 
-Result rawPg(const QString& host, const QString& port, const QString& user, const QString& db, const QString& table)
+PGconn* rawConnection(const QString& host, const QString& port, const QString& user, const QString& db)
 {
     const QByteArray h = host.toUtf8(), p = port.toUtf8(), u = user.toUtf8(), d = db.toUtf8();
     const char* keys[] = {"host", "port", "user", "dbname", nullptr};
     const char* vals[] = {h.constData(), p.constData(), u.constData(), d.constData(), nullptr};
-    PGconn* c = PQconnectdbParams(keys, vals, 0);
+    return PQconnectdbParams(keys, vals, 0);
+}
+
+Result rawPg(PGconn* c, bool typed)
+{
     QElapsedTimer t;
     t.start();
     Result r;
-    PQclear(PQexec(c, ("DECLARE raw_cur NO SCROLL CURSOR WITH HOLD FOR SELECT id, a, b, c, d, e FROM " + table +
-                       " WHERE 1 = 1 ORDER BY id")
-                          .toUtf8()
-                          .constData()));
+    PQclear(PQexec(c, (QByteArray("DECLARE raw_cur NO SCROLL CURSOR WITH HOLD FOR ") + kSelect).constData()));
     volatile qint64 sink = 0;
+    std::vector<TypedRow> rows;
     for (;;) {
         PGresult* res = PQexec(c, "FETCH 2000 FROM raw_cur");
         const int n = PQntuples(res);
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < 6; ++k)
-                sink += PQgetlength(res, i, k) + (PQgetisnull(res, i, k) ? 0 : PQgetvalue(res, i, k)[0]);
+        for (int i = 0; i < n; ++i) {
+            if (typed) {
+                TypedRow row;
+                row.id = number<qint64>(PQgetvalue(res, i, 0), PQgetlength(res, i, 0));
+                row.a = QString::fromUtf8(PQgetvalue(res, i, 1), PQgetlength(res, i, 1));
+                row.b = number<double>(PQgetvalue(res, i, 2), PQgetlength(res, i, 2));
+                row.c = PQgetvalue(res, i, 3)[0] == 't';
+                row.d = isoDate(PQgetvalue(res, i, 4), PQgetlength(res, i, 4));
+                row.e = number<qint64>(PQgetvalue(res, i, 5), PQgetlength(res, i, 5));
+                rows.push_back(std::move(row));
+            } else {
+                for (int k = 0; k < 6; ++k)
+                    sink += PQgetlength(res, i, k) + (PQgetisnull(res, i, k) ? 0 : PQgetvalue(res, i, k)[0]);
+            }
+        }
         PQclear(res);
         r.rows += n;
         if (n == 0)
             break;
     }
+    PQclear(PQexec(c, "CLOSE raw_cur"));
     r.seconds = t.nsecsElapsed() / 1e9;
-    PQfinish(c);
     return r;
 }
 
@@ -148,9 +243,9 @@ int main(int argc, char** argv)
                            "SELECT g, 'nombre ' || g, g * 1.5, g %% 2, '2018-12-25', g %% 97 FROM s")
                 .arg(rows)
                 .replace(QStringLiteral("%%"), QStringLiteral("%")));
-        const Result raw = rawSqlite(path, QStringLiteral("t"));
-        const Result drv = viaDriver(conn, QStringLiteral("t"));
-        report("HXSQLITE", drv, raw);
+        const Ways w = bestOf([&] { return rawSqlite(path, false); }, [&] { return rawSqlite(path, true); },
+                              [&] { return viaDriver(conn, QStringLiteral("t")); });
+        reportAll("HXSQLITE", w.pointers, w.typed, w.driver);
     }
 
     const QString host = qEnvironmentVariable("CORVANE_TEST_PGHOST"), port = qEnvironmentVariable("CORVANE_TEST_PGPORT"),
@@ -176,9 +271,18 @@ int main(int argc, char** argv)
                                         QStringLiteral("generate_series(1, %1) g").arg(rows))
                                    .replace(QStringLiteral("%%"), QStringLiteral("%")));
         }
-        const Result raw = rawPg(host, port, user, db, QStringLiteral("t"));
-        const Result drv = viaDriver(conn, QStringLiteral("t"));
-        report(conn.driverName() == QLatin1String("HXQPSQL") ? "HXQPSQL (thread)" : "HXQPSQL2 (timer)", drv, raw);
+        PGconn* raw = rawConnection(host, port, user, db);
+        const Ways w = bestOf([&] { return rawPg(raw, false); }, [&] { return rawPg(raw, true); },
+                              [&] { return viaDriver(conn, QStringLiteral("t")); });
+        PQfinish(raw);
+        reportAll(conn.driverName() == QLatin1String("HXQPSQL") ? "HXQPSQL (thread)" : "HXQPSQL2 (timer)", w.pointers,
+                  w.typed, w.driver);
+    }
+    // The benchmark leaves no database behind.
+    {
+        XJConnection admin(QStringLiteral("postgres"), host, port, user, QString(), QStringLiteral("PostgreSQL (PG8000)"));
+        if (!admin.execute_query(QStringLiteral("DROP DATABASE IF EXISTS ") + db + QStringLiteral(" WITH (FORCE)")))
+            std::printf("could not drop %s\n", db.toUtf8().constData());
     }
     XJUserPrompt::setInstance(nullptr);
     return 0;

@@ -70,28 +70,36 @@ QStringList splitSelect(const QString& text, const QString& sep) {
     return out;
 }
 
-// Whether a ";" stands outside every text literal and comment.
-bool holdsSecondStatement(const QString& sql) {
+// The select text of a query definition without the blanks that carry no meaning:
+// a run of blanks (blank, line break, tab, carriage return) goes, except that one
+// blank stays between two word characters; quoted texts stay as they are.
+QString compactSelect(const QString& text) {
+    auto blank = [](QChar c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
+    auto word = [](QChar c) { return c.isLetterOrNumber() || c == '_'; };
+    QString out;
     QChar quote;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (!quote.isNull()) {
+            out += c;
             if (c == quote) quote = QChar();
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '-' && sql.midRef(i, 2) == QLatin1String("--")) {
-            const int end = sql.indexOf('\n', i);
-            if (end < 0) return false;
-            i = end;
-        } else if (c == '/' && sql.midRef(i, 2) == QLatin1String("/*")) {
-            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0) return false;
-            i = end + 1;
-        } else if (c == ';') {
-            return true;
+            continue;
         }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (!blank(c)) {
+            out += c;
+            continue;
+        }
+        int j = i;
+        while (j < text.size() && blank(text.at(j))) ++j;
+        if (!out.isEmpty() && j < text.size() && word(out.back()) && word(text.at(j))) out += ' ';
+        i = j - 1;
     }
-    return false;
+    return out;
 }
 
 }  // namespace
@@ -139,7 +147,7 @@ HXSqlQuery* HXSqlQuery::fromDefinition(XJConnection* db, const QString& text, QO
     XmlParseResult parsed = parseXml(text);
     if (!parsed.root) return nullptr;
     const XmlElement& root = *parsed.root;
-    auto noBlanks = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[ \\n\\t\\r]"))); };
+    auto noBlanks = [](const QString& t) { return compactSelect(t); };
     auto stripped = [](const QString& t) { return t.trimmed(); };
     const XmlElement* select = root.find(QStringLiteral("select"));
     const XmlElement* from = root.find(QStringLiteral("from"));
@@ -161,7 +169,11 @@ HXSqlQuery* HXSqlQuery::fromDefinition(XJConnection* db, const QString& text, QO
     return q;
 }
 
-HXManager* HXSqlQuery::manager() const { return db_ ? qobject_cast<HXManager*>(db_->manager()) : nullptr; }
+// The manager of the query's connection (the project's when the query has none).
+HXManager* HXSqlQuery::manager() const {
+    XJConnection* db = db_ ? db_.data() : connectionFor(QString());
+    return db ? qobject_cast<HXManager*>(db->manager()) : nullptr;
+}
 
 void HXSqlQuery::setSelect(const QString& select, const QString& sep) {
     select_ = select;
@@ -266,29 +278,42 @@ QString HXSqlQuery::sql() {
 }
 
 bool HXSqlQuery::exec_(const QString& statement) {
-    if (invalidTablesList_) return false;
+    // Whatever happens, the rows of an earlier execution are gone.
+    cursor_.reset();
+    executed_ = false;
+    rows_.clear();
+    loaded_ = false;
+    pos_ = -1;
+    if (invalidTablesList_) {
+        QStringList missing;
+        HXManager* mgr = manager();
+        for (const QString& t : tablesList_)
+            if (!mgr || !mgr->existsTable(t)) missing << t;
+        log().warning("Error en consulta %s", (statement.isEmpty() ? sql() : statement) +
+                                                  QStringLiteral(" (no existe la tabla: %1)").arg(missing.join(QStringLiteral(", "))));
+        return false;
+    }
     QString s = statement.isEmpty() ? sql() : statement;
     s = s.trimmed();
     while (s.endsWith(';')) s = s.left(s.size() - 1).trimmed();
-    if (s.isEmpty()) return false;
-    if (holdsSecondStatement(s)) {
-        log().warning("Error en consulta %s", s + QStringLiteral(" (una consulta no puede llevar varias sentencias)"));
+    if (s.isEmpty()) {
+        log().warning("Error en consulta %s", QStringLiteral("(consulta vacía)"));
         return false;
     }
-    std::unique_ptr<XJSqlStatement> cur = db_ ? db_->cursor() : nullptr;
+    // A query without a connection runs on the project's.
+    XJConnection* db = db_ ? db_.data() : connectionFor(QString());
+    std::unique_ptr<XJSqlStatement> cur = db ? db->cursor() : nullptr;
     if (!cur) {
-        log().warning("Error en consulta %s", s);
+        log().warning("Error en consulta %s", s + QStringLiteral(" (sin conexión)"));
         return false;
     }
+    // The engine refuses a text of more than one statement; its message is logged.
     if (!cur->execute(s)) {
         log().warning("Error en consulta %s", s + QStringLiteral(": ") + cur->lastError());
         return false;
     }
     cursor_ = std::move(cur);
     executed_ = true;
-    rows_.clear();
-    loaded_ = false;
-    pos_ = -1;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <cfenv>
 #include <cmath>
@@ -135,11 +136,15 @@ QString HXUtil::enLetra(qlonglong n) {
 }
 
 QString HXUtil::enLetraMoneda(double n, const QString& moneda) const {
-    double a = std::fabs(n);
-    qlonglong e = partInteger(a);
+    // Not a number: nothing to write. From 10^9 up (infinity included) enLetra
+    // answers its capacity text, so the integer part is held there, never cast
+    // from a value beyond 64 bits.
+    double a = std::isnan(n) ? 0.0 : std::fabs(n);
+    const bool beyond = a >= 1e9;
+    qlonglong e = beyond ? 1000000000LL : partInteger(a);
     // Cents are rounded, not truncated: 0.29 is 29 cents although its binary
     // fraction lies just below.
-    qlonglong c = std::llround((a - static_cast<double>(e)) * 100);
+    qlonglong c = beyond ? 0 : std::llround((a - static_cast<double>(e)) * 100);
     if (c >= 100) { e += 1; c -= 100; }
     QString s;
     const QString centimos = QString::fromUtf8("céntimos");
@@ -198,7 +203,14 @@ QString HXUtil::calcularDC(const QString& digits) {
     static const int weights[] = {6, 3, 7, 9, 10, 5, 8, 4, 2, 1};
     int sum = 0;
     int w = 0;
-    for (int i = digits.size() - 1; i >= 0 && w < 10; --i, ++w) sum += digits.at(i).digitValue() * weights[w];
+    for (int i = digits.size() - 1; i >= 0 && w < 10; --i, ++w) {
+        const QChar c = digits.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            log().warning("calcularDC: %s no es una cadena de dígitos", digits);
+            return QString();  // no check digit of a text that holds a non-digit
+        }
+        sum += c.digitValue() * weights[w];
+    }
     int dc = 11 - (sum % 11);
     if (dc == 11) dc = 0;
     else if (dc == 10) dc = 1;
@@ -388,9 +400,24 @@ QVariant HXUtil::sqlSelect(const QString& from, const QString& select, const QSt
                            const QStringList& tablesList, int, const QString& connName) const {
     if (where.isEmpty()) return false;
     XJConnection* db = connection(connName);
-    if (!db) return false;
+    if (!db) {
+        log().warning("sqlSelect: no existe la conexión %s", connName);
+        return false;
+    }
     HXSqlQuery q(db);
-    q.setTablesList(tablesList.isEmpty() ? from : tablesList.join(','));
+    if (!tablesList.isEmpty()) {
+        q.setTablesList(tablesList.join(','));
+    } else {
+        // From the from part only its plain table names are checked (a join or an
+        // alias is left to the engine).
+        static const QRegularExpression plain(QStringLiteral("^\\w+$"));
+        QStringList names;
+        for (const QString& piece : from.split(',')) {
+            const QString t = piece.trimmed();
+            if (plain.match(t).hasMatch()) names << t;
+        }
+        q.setTablesList(names);
+    }
     q.setSelect(select);
     q.setFrom(from);
     q.setWhere(where);
@@ -446,7 +473,10 @@ bool HXUtil::writeDBSettingEntry(const QString& key, const QVariant& value) cons
     if (!db) return false;
     const QString k = db->formatValue(QStringLiteral("string"), key);
     const QString v = db->formatValue(QStringLiteral("string"), value.toString());
-    const QString sql = readDBSettingEntry(key).isValid()
+    // Whether the row exists, not whether its value is none (a stored NULL).
+    HXSqlQuery exists(db);
+    if (!exists.exec_(QStringLiteral("SELECT 1 FROM hxsettings WHERE hxkey = ") + k)) return false;
+    const QString sql = exists.next()
                             ? QStringLiteral("UPDATE hxsettings SET valor = %1 WHERE hxkey = %2").arg(v, k)
                             : QStringLiteral("INSERT INTO hxsettings (hxkey, valor) VALUES (%1, %2)").arg(k, v);
     std::unique_ptr<XJSqlStatement> cur = db->cursor();

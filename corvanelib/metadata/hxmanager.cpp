@@ -399,7 +399,14 @@ QString HXManager::formatAssignValueLike(const QString& fieldName, const QString
     const QString suffix = formatValueLike(type, value, upper);
     if (suffix.isEmpty())
         return QStringLiteral("1 = 1");
-    const QString left = upper ? QStringLiteral("upper(%1)").arg(fieldName) : fieldName;
+    // upper() takes text: a number is cast first (PostgreSQL has no upper(int)); a
+    // boolean is compared as it is, its comparison being no text.
+    QString left = fieldName;
+    if (upper && type != QLatin1String("bool") && type != QLatin1String("unlock")) {
+        const bool numeric = type == QLatin1String("int") || type == QLatin1String("uint") ||
+                             type == QLatin1String("double") || type == QLatin1String("serial");
+        left = numeric ? QStringLiteral("upper(CAST(%1 AS TEXT))").arg(fieldName) : QStringLiteral("upper(%1)").arg(fieldName);
+    }
     return left + QLatin1Char(' ') + suffix;
 }
 

@@ -257,6 +257,11 @@ bool XJConnection::createTable(const XJTableDef* def)
     }
     if (own) {
         --transaction_;
+        if (failed_) {
+            // The engine dropped the table's own transaction: nothing of it is kept.
+            failed_ = false;
+            ok = false;
+        }
         if (!ok) {
             driver()->rollbackTransaction();
             return false;
@@ -270,10 +275,27 @@ bool XJConnection::createTable(const XJTableDef* def)
     return ok;
 }
 
+void XJConnection::checkTransactionLevel()
+{
+    if (transaction_ == 0 || failed_ || !conn_ || driver()->inTransaction())
+        return;
+    log().error("La base de datos ha deshecho la transacción en curso (nivel %s): "
+                "los cambios de esa transacción se han perdido y no se podrán aceptar",
+                transaction_);
+    failed_ = true;
+    // Later statements of the failed levels stay in a transaction that only rolls back.
+    driver()->transaction();
+}
+
 bool XJConnection::doTransaction(XJTransactionCursor* cursor)
 {
     if (!cursor || !conn_)
         return false;
+    checkTransactionLevel();
+    if (failed_) {
+        log().warning("doTransaction: Fallo al intentar iniciar la transacción");
+        return false;
+    }
     XJSqlDriver* d = driver();
     if (transaction_ == 0) {
         if (debugMode())
@@ -326,14 +348,33 @@ void popLevel(XJTransactionCursor* cursor, int level, bool commit)
 
 }  // namespace
 
+bool XJConnection::closeFailedLevel(XJTransactionCursor* cursor, bool commit)
+{
+    popLevel(cursor, transaction_, commit);
+    --transaction_;
+    if (transaction_ == 0) {
+        if (driver()->inTransaction())
+            driver()->rollbackTransaction();
+        failed_ = false;
+    }
+    cursor->setModeAccess(XJTransactionCursor::Browse);
+    if (commit)
+        log().error("doCommit: Fallo al intentar terminar transacción: %s",
+                    QStringLiteral("la base de datos deshizo la transacción"));
+    return !commit;
+}
+
 bool XJConnection::doCommit(XJTransactionCursor* cursor, bool notify)
 {
     if (!cursor || !conn_)
         return false;
     if (!notify)
         cursor->emitAutoCommit();
+    checkTransactionLevel();
     if (transaction_ == 0)
         return true;
+    if (failed_)
+        return closeFailedLevel(cursor, true);
     popLevel(cursor, transaction_, true);
     --transaction_;
     XJSqlDriver* d = driver();
@@ -374,8 +415,11 @@ bool XJConnection::doRollback(XJTransactionCursor* cursor)
             return false;
         cancelEdits = true;
     }
+    checkTransactionLevel();
     if (transaction_ == 0)
         return true;
+    if (failed_)
+        return closeFailedLevel(cursor, false);
     popLevel(cursor, transaction_, false);
     --transaction_;
     XJSqlDriver* d = driver();

@@ -111,6 +111,13 @@ public:
     // Creates the table in a transaction of its own when none is open.
     bool createTable(const XJTableDef* def);
 
+    // A level above 0 while the engine has no transaction of this connection open
+    // (an automatic rollback of the engine) fails the level: a new transaction holds
+    // later statements until the levels are closed, every commit of them answers
+    // false and the last one rolls back; rollbacks answer true.
+    void checkTransactionLevel();
+    bool transactionFailed() const { return failed_; }
+
     bool doTransaction(XJTransactionCursor* cursor);
     bool doCommit(XJTransactionCursor* cursor, bool notify = true);
     bool doRollback(XJTransactionCursor* cursor);
@@ -120,6 +127,7 @@ public:
 
 private:
     bool debugMode() const;
+    bool closeFailedLevel(XJTransactionCursor* cursor, bool commit);
 
     QString name_;
     QString db_name_, db_host_, db_port_, db_userName_, db_password_;
@@ -128,6 +136,7 @@ private:
     std::shared_ptr<XJNativeConnection> conn_;
     QMap<QString, XJConnection*> connAux_;  // owned (children)
     int transaction_ = 0;
+    bool failed_ = false;  // the engine dropped the transaction of the open levels
     bool interactiveGUI_ = true;
     QPointer<QObject> manager_;
     QPointer<QObject> managerModules_;

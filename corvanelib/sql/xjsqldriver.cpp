@@ -1,9 +1,11 @@
 #include "sql/xjsqldriver.h"
 
 #include "core/logging.h"
+#include "sql/xjconnection.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
@@ -56,6 +58,12 @@ void XJSqlDriver::closeConnection()
         conn_->close();
     conn_.reset();
     open_ = false;
+}
+
+void XJSqlDriver::transactionLost()
+{
+    if (db_)
+        db_->checkTransactionLevel();
 }
 
 void XJSqlDriver::setStatementObserver(XJStatementObserver observer)
@@ -207,6 +215,29 @@ QString text(const QVariant& value)
     }
 }
 
+namespace {
+
+// Day, month and year of "d-m-yyyy", "d/m/yyyy", "yyyy-m-d", "yyyy/m/d" or, as eight
+// digits, "ddMMyyyy"; an invalid date otherwise.
+QDate parseDateText(const QString& t)
+{
+    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})([-/])(\\d{1,2})\\2(\\d{4})$"));
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})([-/])(\\d{1,2})\\2(\\d{1,2})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+    QRegularExpressionMatch m = yearFirst.match(t);
+    if (m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    m = dayFirst.match(t);
+    if (m.hasMatch())
+        return QDate(m.captured(4).toInt(), m.captured(3).toInt(), m.captured(1).toInt());
+    m = digits.match(t);
+    if (m.hasMatch())
+        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return QDate();
+}
+
+}  // namespace
+
 QString dateToAMD(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -219,22 +250,28 @@ QString dateToAMD(const QVariant& value)
         t = t.left(tpos);
     if (t.isEmpty())
         return QString();
-    QStringList parts = t.split(QLatin1Char('-'));
-    if (parts.size() != 3)
-        parts = t.split(QLatin1Char('/'));
-    if (parts.size() == 3) {
-        if (parts.at(0).size() == 4)  // already year first
-            return parts.join(QLatin1Char('-'));
-        return parts.at(2) + QLatin1Char('-') + parts.at(1) + QLatin1Char('-') + parts.at(0);
+    const QDate d = parseDateText(t);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString timeText(const QVariant& value)
+{
+    if (value.type() == QVariant::DateTime)
+        return value.toDateTime().time().toString(QStringLiteral("hh:mm:ss"));
+    const QString t = text(value);
+    if (value.type() == QVariant::String && t.contains(QLatin1Char('T'))) {
+        const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+        if (dt.isValid())
+            return dt.time().toString(QStringLiteral("hh:mm:ss"));
     }
-    return t.mid(4, 4) + QLatin1Char('-') + t.mid(2, 2) + QLatin1Char('-') + t.mid(0, 2);
+    return t;
 }
 
 QString stripTranslateWrapper(const QString& text)
 {
     if (!text.contains(QLatin1String("QT_TRANSLATE")))
         return text;
-    static const QRegularExpression re(QStringLiteral("QT_TRANSLATE\\w*\\(.+,[\"'](.+)[\"']\\)"));
+    static const QRegularExpression re(QStringLiteral("QT_TRANSLATE\\w*\\(.+,[\"'](.*)[\"']\\)"));
     const QRegularExpressionMatch m = re.match(text);
     return m.hasMatch() ? m.captured(1) : text;
 }
@@ -271,6 +308,11 @@ QString numberLiteral(const QVariant& value, bool integer)
     const qlonglong i = t.toLongLong(&ok);
     if (ok)
         return QString::number(i);
+    // A whole number beyond 64 bits keeps its digits (a double would round it).
+    static const QRegularExpression whole(QStringLiteral("^([+-]?)0*(\\d+)$"));
+    const QRegularExpressionMatch w = whole.match(t);
+    if (w.hasMatch())
+        return (w.captured(1) == QLatin1String("-") ? QStringLiteral("-") : QString()) + w.captured(2);
     // Only plain decimal notation: digits, one point, an optional sign and exponent.
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!re.match(t).hasMatch())
@@ -284,8 +326,14 @@ QString numberLiteral(const QVariant& value, bool integer)
 }
 
 QString likeSuffix(const QString& type, const QVariant& value, bool upper, const QString& cast, const QString& yes,
-                   const QString& no)
+                   const QString& no, bool escapeBackslash)
 {
+    // The pattern's text: quotes doubled and, where LIKE escapes with it, a backslash doubled.
+    auto pattern = [escapeBackslash](QString t) {
+        if (escapeBackslash)
+            t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        return quoteDoubled(t);
+    };
     if (!value.isValid() || value.isNull())
         return QStringLiteral("IS NULL");
     const QString t = text(value);
@@ -295,12 +343,12 @@ QString likeSuffix(const QString& type, const QVariant& value, bool upper, const
         return on ? yes : no;
     }
     if (type == QLatin1String("date"))
-        return cast + QStringLiteral("LIKE '%%") + quoteDoubled(dateToAMD(value)) + QLatin1Char('\'');
+        return cast + QStringLiteral("LIKE '%%") + pattern(dateToAMD(value)) + QLatin1Char('\'');
     if (type == QLatin1String("time")) {
         const QString iso = value.type() == QVariant::Time ? value.toTime().toString(Qt::ISODate) : t;
-        return cast + QStringLiteral("LIKE '") + quoteDoubled(iso) + QStringLiteral("%%'");
+        return cast + QStringLiteral("LIKE '") + pattern(iso) + QStringLiteral("%%'");
     }
-    return cast + QStringLiteral("LIKE '") + quoteDoubled(upper ? t.toUpper() : t) + QStringLiteral("%%'");
+    return cast + QStringLiteral("LIKE '") + pattern(upper ? t.toUpper() : t) + QStringLiteral("%%'");
 }
 
 bool text2bool(const QString& text, bool* ok)

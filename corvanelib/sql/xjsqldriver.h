@@ -22,6 +22,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVector>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -33,7 +34,8 @@ namespace corvane {
 
 class XJConnection;
 
-using XJRow = QVariantList;
+// One row: a vector, so a row is one allocation (a QList would hold each value apart).
+using XJRow = QVector<QVariant>;
 using XJRows = QList<XJRow>;
 
 // Receives every statement text a driver sends, on the thread that sends it.
@@ -166,8 +168,11 @@ public:
     virtual bool savePoint(int n) = 0;
     virtual bool releaseSavePoint(int n) = 0;
     virtual bool rollbackSavePoint(int n) = 0;
-    // Whether the engine connection has a transaction open.
+    // Whether this connection's own transaction is open on the engine connection.
     virtual bool inTransaction() const = 0;
+    // The engine ended this connection's transaction on its own (an automatic
+    // rollback): the owning connection compares its level with the engine's.
+    void transactionLost();
 
     void setLastError(const QString& text, const QString& command);
     QString lastError() const { return lastError_; }
@@ -239,10 +244,12 @@ namespace sqlvalue {
 QString quoteDoubled(const QString& text);
 // "'" + text with quotes doubled + "'".
 QString quoted(const QString& text);
-// A date as year-month-day: a year-first text stays as it is, a day-first text
-// ("25/12/2018", "25-12-2018", "25122018") is turned around, a QDate gives its ISO
-// text; an empty value gives a null QString.
+// A date as ISO year-month-day: a QDate, or a text (cut before any "T") in the form
+// d-m-yyyy, d/m/yyyy, yyyy-m-d, yyyy/m/d or ddMMyyyy that names a valid date;
+// anything else (and an empty value) gives a null QString.
 QString dateToAMD(const QVariant& value);
+// The text of a time value; a date-time (value or ISO text) gives its time.
+QString timeText(const QVariant& value);
 // The last quoted argument of a QT_TRANSLATE* wrapper, or the text unchanged.
 QString stripTranslateWrapper(const QString& text);
 // A number written for SQL; null when the value does not parse as a (finite) number.
@@ -251,9 +258,10 @@ QString numberLiteral(const QVariant& value, bool integer);
 // The text form of a value (bool as "True"/"False" like the scripts see it).
 QString text(const QVariant& value);
 // The operator and pattern that follow a field name in a prefix search; cast is
-// put before LIKE (PostgreSQL: "::text "), yes/no are the bool comparisons.
+// put before LIKE (PostgreSQL: "::text "), yes/no are the bool comparisons;
+// escapeBackslash for engines whose LIKE escapes with a backslash.
 QString likeSuffix(const QString& type, const QVariant& value, bool upper, const QString& cast,
-                   const QString& yes, const QString& no);
+                   const QString& yes, const QString& no, bool escapeBackslash);
 // Parses a boolean text: t/f, y/n, 1/0, on/off, s(í); ok false otherwise.
 bool text2bool(const QString& text, bool* ok);
 }  // namespace sqlvalue

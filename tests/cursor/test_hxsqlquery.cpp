@@ -17,6 +17,8 @@
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
 
+#include <sqlite3.h>
+
 using namespace corvane;
 
 namespace {
@@ -264,6 +266,74 @@ TEST_F(QueryTest, CommentsDoNotHideOrFakeASecondStatement) {
     EXPECT_EQ(q.value(0).toString(), "Ana");
 }
 
+// One statement per text, enforced by the engine: no quoting form smuggles a second one.
+TEST_F(QueryTest, TheEngineRefusesASecondStatement) {
+    ASSERT_TRUE(db()->execute_query("CREATE TABLE victim (n INTEGER)"));
+    struct Case { const char* sql; bool refused; };
+    const Case smuggled[] = {
+#ifdef CORVANE_CURSOR_PG
+        {"SELECT 'a'||$$'$$; DROP TABLE victim; --'", true},  // a dollar-quoted text hides the ";"
+#else
+        {"SELECT 'a'||$$'$$; DROP TABLE victim; --'", false},  // one statement with a parameter on SQLite
+#endif
+        {"SELECT E'\\''; DROP TABLE victim; --'", true},
+        {"SELECT 1; DROP TABLE victim", true},
+    };
+    for (const Case& c : smuggled) {
+        warnings.clear();
+        HXSqlQuery q(db());
+        EXPECT_EQ(q.exec_(c.sql), !c.refused) << c.sql;
+        if (c.refused) {
+            ASSERT_EQ(warnings.size(), 1) << c.sql;
+            EXPECT_TRUE(warnings.first().startsWith("Error en consulta ")) << warnings.first().toStdString();
+        }
+        EXPECT_TRUE(db()->cursor()->execute("SELECT count(*) FROM victim")) << c.sql;
+    }
+    auto st = db()->cursor();
+    ASSERT_TRUE(st->execute("SELECT count(*) FROM victim"));
+    EXPECT_EQ(st->fetchAll(), XJRows({{0LL}}));
+}
+
+TEST_F(QueryTest, AFailedExecutionLeavesNoRowsOfTheOneBefore) {
+    HXSqlQuery q(db());
+    ASSERT_TRUE(q.exec_("SELECT nombre FROM clientes ORDER BY codcliente"));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.exec_("SELECT nada FROM clientes"));
+    EXPECT_FALSE(q.next());
+    EXPECT_FALSE(q.first());
+    EXPECT_FALSE(q.value(0).isValid());
+    EXPECT_EQ(q.size(), 0);
+    // A refused query (missing table) says why.
+    warnings.clear();
+    q.setTablesList("clientes,noexiste");
+    EXPECT_FALSE(q.exec_());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains("noexiste")) << warnings.first().toStdString();
+}
+
+// A query definition's select keeps the blanks that carry meaning and loses the others.
+TEST_F(QueryTest, DefinitionSelectKeepsMeaningfulBlanks) {
+    const char* text = "<!DOCTYPE QRY><QRY><select>extract(month from pedidos.fecha),\n"
+                       "  sum( pedidos.total ),\tCASE WHEN pedidos.total > 30 THEN 'a  b' ELSE '   ' END,\n"
+                       "  CAST(pedidos.idpedido AS TEXT)</select><from>pedidos</from><tables>pedidos</tables></QRY>";
+    std::unique_ptr<HXSqlQuery> q(HXSqlQuery::fromDefinition(db(), QString::fromUtf8(text)));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->fieldList(), (QStringList{"extract(month from pedidos.fecha)", "sum(pedidos.total)",
+                                           "CASE WHEN pedidos.total>30 THEN'a  b'ELSE'   'END",
+                                           "CAST(pedidos.idpedido AS TEXT)"}));
+    // What the engine runs: the CASE and the cast (extract is not SQLite's).
+    q->setSelect(q->fieldList().mid(2));
+    q->setOrderBy("pedidos.idpedido");
+    ASSERT_TRUE(q->exec_()) << warnings.join("\n").toStdString();
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0), QVariant("a  b"));
+    EXPECT_EQ(q->value(1), QVariant("1"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0), QVariant("a  b"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0), QVariant("   "));
+}
+
 TEST_F(QueryTest, UnbuiltOperationsLogTheirMarkerOnce) {
     resetMarkerThrottle();
     QStringList lines;
@@ -400,6 +470,30 @@ namespace {
 
 class UtilSqlTest : public QueryTest {
 protected:
+    // The first value of a statement read by another session of the database (every
+    // connection of this process to one SQLite file shares one engine connection).
+    QVariant readElsewhere(const QString& sql) {
+#ifdef CORVANE_CURSOR_PG
+        XJConnection other(dbName_, env("CORVANE_TEST_PGHOST"), env("CORVANE_TEST_PGPORT"), env("CORVANE_TEST_PGUSER"),
+                           QString(), "PostgreSQL (PG8000)");
+        auto st = other.cursor();
+        if (!st || !st->execute(sql)) return QStringLiteral("error");
+        const XJRows rows = st->fetchAll();
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
+#else
+        sqlite3* h = nullptr;
+        QVariant v = QStringLiteral("error");
+        sqlite3_open_v2(dir_.filePath("q.sqlite3").toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_type(st, 0) == SQLITE_FLOAT ? QVariant(sqlite3_column_double(st, 0))
+                                                           : QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        return v;
+#endif
+    }
+
     void SetUp() override {
         QueryTest::SetUp();
         if (IsSkipped()) return;
@@ -435,6 +529,42 @@ TEST_F(UtilSqlTest, SelectShortcuts) {
     EXPECT_EQ(u.quickSqlSelect("clientes", "count(*)").toLongLong(), 3);
 }
 
+TEST_F(UtilSqlTest, SelectWithJoinsAndAliasesAndWithoutConnection) {
+    HXUtil u;
+    EXPECT_EQ(u.sqlSelect("clientes c JOIN pedidos p ON p.codcliente = c.codcliente", "count(*)", "c.codcliente = '000001'")
+                  .toLongLong(),
+              2);
+    EXPECT_EQ(u.sqlSelect("clientes c", "c.nombre", "c.codcliente = '000003'"), QVariant("Eva"));
+    EXPECT_EQ(u.sqlSelect("clientes, pedidos", "count(*)", "1 = 1").toLongLong(), 9);
+    warnings.clear();
+    EXPECT_EQ(u.sqlSelect("clientes, noexiste", "count(*)", "1 = 1"), QVariant(false));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains("noexiste"));
+    // A query made without a connection runs on the project's.
+    HXSqlQuery q(static_cast<XJConnection*>(nullptr));
+    ASSERT_TRUE(q.exec_("SELECT count(*) FROM clientes"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), 3);
+    q.setTablesList("clientes");
+    q.setSelect("clientes.nombre");
+    q.setFrom("clientes");
+    q.setWhere("clientes.codcliente = '000001'");
+    ASSERT_TRUE(q.exec_());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value("clientes.nombre"), QVariant("Ana"));
+}
+
+TEST_F(UtilSqlTest, SharedSettingStoredAsNullIsUpdated) {
+    HXUtil u;
+    ASSERT_TRUE(db()->execute_query("INSERT INTO hxsettings (hxkey, valor) VALUES ('PosInfo', NULL)"));
+    ASSERT_TRUE(u.writeDBSettingEntry("PosInfo", "x"));
+    EXPECT_EQ(u.readDBSettingEntry("PosInfo"), QVariant("x"));
+    // The empty text is NULL on PostgreSQL: writing after it still works.
+    ASSERT_TRUE(u.writeDBSettingEntry("verticalName", ""));
+    ASSERT_TRUE(u.writeDBSettingEntry("verticalName", "y"));
+    EXPECT_EQ(u.readDBSettingEntry("verticalName"), QVariant("y"));
+}
+
 TEST_F(UtilSqlTest, SharedSettingsInsertThenUpdate) {
     HXUtil u;
     EXPECT_FALSE(u.readDBSettingEntry("verticalName").isValid());
@@ -452,12 +582,15 @@ TEST_F(UtilSqlTest, ExecSqlCommitsOnlyItsOwnWork) {
     HXUtil u;
     EXPECT_TRUE(u.execSql("UPDATE clientes SET saldo = 1 WHERE codcliente = '000001'"));
     EXPECT_FALSE(u.execSql("UPDATE noexiste SET x = 1"));
+    // At level 0 the statement is committed: another session reads it.
+    EXPECT_EQ(readElsewhere("SELECT saldo FROM clientes WHERE codcliente = '000001'"), QVariant(1.0));
     // inside an open transaction the statement is rolled back with it
     ASSERT_TRUE(db()->transaction());
     EXPECT_TRUE(u.execSql("DELETE FROM clientes WHERE codcliente = '000003'"));
+    EXPECT_EQ(readElsewhere("SELECT count(*) FROM clientes"), QVariant(3LL));
     ASSERT_TRUE(db()->rollbackTransaction());
     EXPECT_EQ(u.sqlSelect("clientes", "count(*)", "1 = 1").toLongLong(), 3);
-    EXPECT_DOUBLE_EQ(u.sqlSelect("clientes", "saldo", "codcliente = '000001'").toDouble(), 1.0);
+    EXPECT_EQ(readElsewhere("SELECT count(*) FROM clientes"), QVariant(3LL));
 }
 
 TEST_F(UtilSqlTest, DefinitionAnswers) {

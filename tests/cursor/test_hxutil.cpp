@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <QDomDocument>
 #include <QProgressDialog>
 
@@ -33,6 +36,11 @@ TEST(HXUtilWords, Currency) {
         {1.999, "DOS EUROS"},
     };
     for (const auto& c : cases) EXPECT_EQ(u.enLetraMonedaEuro(c.n), QString::fromUtf8(c.want)) << c.n;
+    // From 10^9 up the capacity text, without casting a value beyond 64 bits; NaN writes nothing.
+    const QString beyond = QString::fromUtf8("SÓLO HAY CAPACIDAD HASTA MIL MILLONES EUROS");
+    for (double n : {1e9, 1e20, std::numeric_limits<double>::infinity()}) EXPECT_EQ(u.enLetraMonedaEuro(n), beyond) << n;
+    EXPECT_EQ(u.enLetraMonedaEuro(-std::numeric_limits<double>::infinity()), "MENOS " + beyond);
+    EXPECT_EQ(u.enLetraMonedaEuro(std::nan("")), "");
     EXPECT_EQ(HXUtil::partDecimal(0.29), 28);  // the truncating accessor stays as it is
     EXPECT_EQ(HXUtil::partDecimal(2.567), 56);
 }
@@ -57,6 +65,9 @@ TEST(HXUtilChecks, DniAndBankDigit) {
     EXPECT_EQ(HXUtil::letraDni(0), "T");
     EXPECT_EQ(HXUtil::calcularDC("1234567890"), "6");
     EXPECT_EQ(HXUtil::calcularDC("0000000000"), "0");  // 11 becomes 0
+    // A text that is no string of digits has no check digit.
+    for (const char* bad : {"12a4567890", "123456789-", " 123", "\xd9\xa1\xd9\xa2"})
+        EXPECT_TRUE(HXUtil::calcularDC(QString::fromUtf8(bad)).isNull()) << bad;
 }
 
 TEST(HXUtilDates, Conversions) {

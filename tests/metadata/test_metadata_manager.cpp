@@ -321,8 +321,10 @@ TEST_F(ManagerTest, LikeConditions) {
         {"bool no", mgr->formatAssignValueLike("campo", "bool", "No", false), "campo =0", "campo ='f'"},
         {"string upper", mgr->formatAssignValueLike(nombre, "an", true), "upper(nombre) LIKE 'AN%%'",
          "upper(nombre) ::text LIKE 'AN%%'"},
-        {"number upper", mgr->formatAssignValueLike(cantidad, 5, true), "upper(cantidad) LIKE '5%%'",
-         "upper(cantidad) ::text LIKE '5%%'"},
+        // upper() of a number takes its text (PostgreSQL has no upper(int)); a bool is no text
+        {"number upper", mgr->formatAssignValueLike(cantidad, 5, true), "upper(CAST(cantidad AS TEXT)) LIKE '5%%'",
+         "upper(CAST(cantidad AS TEXT)) ::text LIKE '5%%'"},
+        {"bool upper", mgr->formatAssignValueLike(campo, "Sí", true), "campo =1", "campo ='t'"},
         {"quote", mgr->formatAssignValueLike("n", nombre, "O'H", false), "n LIKE 'O''H%%'",
          "n ::text LIKE 'O''H%%'"},
         {"pk", mgr->formatAssignValueLike(clientes->field("codcliente"), "00", false),
@@ -334,6 +336,13 @@ TEST_F(ManagerTest, LikeConditions) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, pg() ? c.pg : c.sqlite) << c.what;
+    // The engine takes the upper-cased conditions of a number and a bool and finds the row.
+    for (const QString& cond : {mgr->formatAssignValueLike(cantidad, 5, true), mgr->formatAssignValueLike(campo, "Sí", true)}) {
+        auto st = conn->cursor();
+        const QString row = pg() ? "SELECT 5 AS cantidad, true AS campo" : "SELECT 5 AS cantidad, 1 AS campo";
+        ASSERT_TRUE(st->execute("SELECT count(*) FROM (" + row + ") t WHERE " + cond)) << st->lastError().toStdString();
+        EXPECT_EQ(st->fetchAll(), XJRows({{1LL}})) << cond.toStdString();
+    }
     EXPECT_TRUE(mgr->formatValue(QString(), "x").isNull());
     EXPECT_TRUE(mgr->formatValue(HXFieldMetaDataPtr(), "x").isNull());
     EXPECT_EQ(mgr->formatValueLike(HXFieldMetaDataPtr(), "x"), "");

@@ -173,6 +173,18 @@ TEST(FieldMetaData, OptionsAndRelations) {
     EXPECT_EQ(copy.optionsList(), f.optionsList());
 }
 
+TEST(FieldMetaData, TranslationWrappedCaptions) {
+    struct Case { const char* written; const char* caption; } cases[] = {
+        {"QT_TRANSLATE_NOOP(\"MetaData\",\"Nombre\")", "Nombre"},
+        {"QT_TRANSLATE_NOOP(\"MetaData\",\"\")", ""},
+        {"QT_TRANSLATE_NOOP('MetaData','')", ""},
+        {"Sin envoltura", "Sin envoltura"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HXFieldMetaData("f", QString::fromUtf8(c.written), true, false, "string", 10).alias(),
+                  QString::fromUtf8(c.caption)) << c.written;
+}
+
 TEST(TableMetaData, ConstructionForms) {
     HXTableMetaData plain("Clientes");
     EXPECT_EQ(plain.name(), "Clientes");

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 
 namespace corvane::test {
@@ -55,27 +56,32 @@ public:
     int splashHidden = 0;
 };
 
-// Records the statements a driver sends.
+// Records the statements a driver sends (safe to outlive: statement cursors that
+// end after it still send their closing statements to its shared record).
 class StatementLog {
 public:
-    explicit StatementLog(XJSqlDriver* d)
+    explicit StatementLog(XJSqlDriver* d) : state_(std::make_shared<State>())
     {
-        d->setStatementObserver([this](const QString& sql) {
-            std::lock_guard<std::mutex> l(m_);
-            sql_ << sql;
+        std::shared_ptr<State> s = state_;
+        d->setStatementObserver([s](const QString& sql) {
+            std::lock_guard<std::mutex> l(s->m);
+            s->sql << sql;
         });
     }
     QStringList take()
     {
-        std::lock_guard<std::mutex> l(m_);
+        std::lock_guard<std::mutex> l(state_->m);
         QStringList s;
-        s.swap(sql_);
+        s.swap(state_->sql);
         return s;
     }
 
 private:
-    std::mutex m_;
-    QStringList sql_;
+    struct State {
+        std::mutex m;
+        QStringList sql;
+    };
+    std::shared_ptr<State> state_;
 };
 
 // Captures log lines (name, level, message) while alive.

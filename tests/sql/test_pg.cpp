@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <thread>
 
 using namespace corvane;
@@ -26,6 +29,32 @@ QString uniqueName(const char* prefix)
         .arg(++n);
 }
 
+// Every database the suite makes; all are dropped when the suite ends.
+QStringList& createdDbs()
+{
+    static QStringList names;
+    return names;
+}
+
+class DropCreatedDatabases : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        PgServer server;
+        if (createdDbs().isEmpty() || !PgServer::get(&server))
+            return;
+        XJConnection admin("postgres", server.host, server.port, server.user, QString(), kTimer);
+        for (QString db : createdDbs()) {
+            db.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            EXPECT_TRUE(admin.execute_query("DROP DATABASE IF EXISTS \"" + db + "\" WITH (FORCE)")) << db.toStdString();
+        }
+        createdDbs().clear();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const dropCreated =
+    ::testing::AddGlobalTestEnvironment(new DropCreatedDatabases);
+
 // One database for the whole suite, made through the driver's own creation question.
 QString& suiteDb()
 {
@@ -41,6 +70,7 @@ protected:
         if (suiteDb().isEmpty()) {
             FakePrompt yes;
             suiteDb() = uniqueName("corvane_sql");
+            createdDbs() << suiteDb();
             XJConnection c(suiteDb(), server.host, server.port, server.user, QString(), kTimer);
             ASSERT_TRUE(c.isOpen()) << c.lastError().toStdString();
         }
@@ -288,6 +318,121 @@ TEST_P(PgTest, NewRowSetAfterARolledBackOneKeepsTheTransactionUsable)
     EXPECT_EQ(select("SELECT count(*) FROM " + t), XJRows({{4LL}}));
 }
 
+// A fetch-protocol statement that fails inside the user's transaction runs in a
+// savepoint of its own: the transaction and its edits survive.
+TEST_P(PgTest, FailingFetchStatementsLeaveTheUsersTransactionUsable)
+{
+    const QString t = table("fetchsp");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS n FROM generate_series(1, 5) g"));
+    XJSqlDriver* d = conn->driver();
+    struct Case {
+        const char* what;
+        std::function<void(XJSqlStatement*)> fail;
+    };
+    const Case cases[] = {
+        {"FETCH fails", [&](XJSqlStatement* st) {
+             d->refreshQuery("cur_z_00000001", "10 / (n - 3)", t, "1 = 1 ORDER BY n", st, conn->db());
+             d->refreshFetch(10, "cur_z_00000001", t, st, "n", "1 = 1");
+             EXPECT_TRUE(d->fetchAll(st, t, "", "n", "cur_z_00000001").isEmpty());
+         }},
+        {"DECLARE fails", [&](XJSqlStatement* st) {
+             d->refreshQuery("cur_z_00000002", "n", "no_such_table", "1 = 1", st, conn->db());
+         }},
+        {"cursor gone with a rollback", [&](XJSqlStatement* st) {
+             d->refreshFetch(10, "cur_gone_00000001", t, st, "n", "1 = 1");
+             EXPECT_TRUE(d->fetchAll(st, t, "", "n", "cur_gone_00000001").isEmpty());
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto st = conn->cursor();
+        FakeCursor c;
+        // A row set declared in a transaction that rolls back is gone afterwards.
+        ASSERT_TRUE(conn->doTransaction(&c));
+        d->refreshQuery("cur_gone_00000001", "n", t, "1 = 1", st.get(), conn->db());
+        ASSERT_TRUE(conn->doRollback(&c));
+        auto other = conn->cursor();
+
+        ASSERT_TRUE(conn->doTransaction(&c));
+        ASSERT_TRUE(exec("INSERT INTO " + t + " VALUES (100)"));
+        k.fail(other.get());
+        EXPECT_TRUE(exec("INSERT INTO " + t + " VALUES (101)"));
+        EXPECT_TRUE(conn->doCommit(&c)) << conn->lastError().toStdString();
+        EXPECT_EQ(select("SELECT count(*) FROM " + t + " WHERE n >= 100"), XJRows({{2LL}}));
+        ASSERT_TRUE(exec("DELETE FROM " + t + " WHERE n >= 100"));
+    }
+    // The savepoint is the fetch's own, never one of the connection's levels.
+    StatementLog sent(d);
+    auto st = conn->cursor();
+    FakeCursor c;
+    ASSERT_TRUE(conn->doTransaction(&c));
+    d->refreshQuery("cur_y_00000001", "n", t, "1 = 1", st.get(), conn->db());
+    ASSERT_TRUE(conn->doCommit(&c));
+    EXPECT_EQ(sent.take(), QStringList({"BEGIN TRANSACTION", "SAVEPOINT sv_0", "SAVEPOINT hx_fetch",
+                                        "DECLARE cur_y_00000001 NO SCROLL CURSOR WITH HOLD FOR SELECT n FROM " + t +
+                                            " WHERE 1 = 1 ",
+                                        "RELEASE SAVEPOINT hx_fetch", "RELEASE SAVEPOINT sv_0", "COMMIT TRANSACTION"}));
+}
+
+// A statement cursor that ends closes its server cursor (no result set stays
+// materialised on the server).
+TEST_P(PgTest, DestroyedStatementCursorsCloseTheirServerCursors)
+{
+    const QString t = table("fetchclose");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS n FROM generate_series(1, 3) g"));
+    XJSqlDriver* d = conn->driver();
+    auto open = [&] { return select("SELECT count(*) FROM pg_cursors WHERE name LIKE 'cur_grid_%'"); };
+    {
+        std::vector<std::unique_ptr<XJSqlStatement>> grids;
+        for (int i = 0; i < 5; ++i) {
+            grids.push_back(conn->cursor());
+            d->refreshQuery(QStringLiteral("cur_grid_%1").arg(i), "n", t, "1 = 1", grids.back().get(), conn->db());
+        }
+        EXPECT_EQ(open(), XJRows({{5LL}}));
+    }
+    EXPECT_EQ(open(), XJRows({{0LL}}));
+}
+
+TEST_P(PgTest, BoundParametersKeepEveryByte)
+{
+    auto st = conn->cursor();
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(static_cast<char>(i));
+    ASSERT_TRUE(st->execute("SELECT $1::bytea, length($1::bytea), $2::text", {bytes, QString::fromUtf8("añ'\\x")}))
+        << st->lastError().toStdString();
+    EXPECT_EQ(st->fetchAll(), XJRows({{bytes, 256LL, QString::fromUtf8("añ'\\x")}}));
+    // A text holding NUL is refused, never cut short.
+    EXPECT_FALSE(st->execute("SELECT $1::text", {QString::fromUtf8("ab\0cd", 5)}));
+    EXPECT_TRUE(st->lastError().contains("NUL")) << st->lastError().toStdString();
+    EXPECT_FALSE(st->hasRows());
+}
+
+TEST_P(PgTest, SpecialFloatsReadAsThemselves)
+{
+    const XJRows rows = select("SELECT 'NaN'::float8, 'Infinity'::float8, '-Infinity'::float4, 'NaN'::numeric, "
+                               "1.5::numeric, -2::int8");
+    ASSERT_EQ(rows.size(), 1);
+    const XJRow& r = rows.first();
+    EXPECT_TRUE(std::isnan(r.at(0).toDouble()));
+    EXPECT_EQ(r.at(1).toDouble(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(r.at(2).toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(r.at(3).toDouble()));
+    EXPECT_EQ(r.at(4), QVariant(1.5));
+    EXPECT_EQ(r.at(5), QVariant(-2LL));
+}
+
+// The engine, not a text scanner, keeps a text to one statement.
+TEST_P(PgTest, OneCommandPerText)
+{
+    const QString t = table("victim");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " (n INT4)"));
+    logs.clear();
+    EXPECT_FALSE(exec("SELECT 'a'||$$'$$; DROP TABLE " + t + "; --'"));
+    EXPECT_TRUE(conn->existsTable(t));
+    EXPECT_EQ(logs.count("cannot insert multiple commands into a prepared statement"), 1);
+}
+
 TEST_P(PgTest, RefreshQueryFailureMessage)
 {
     auto c = conn->cursor();
@@ -407,6 +552,7 @@ TEST_P(PgConnectTest, AcceptedQuestionCreatesTheDatabaseOnce)
 {
     FakePrompt prompt;
     const QString db = uniqueName("Corvane \"Q\"");  // quoted identifier, case and quote kept
+    createdDbs() << db;
     XJConnection c(db, server.host, server.port, server.user, QString(), QString::fromUtf8(GetParam()));
     ASSERT_TRUE(c.isOpen()) << c.lastError().toStdString();
     EXPECT_EQ(prompt.asked.size(), 1);

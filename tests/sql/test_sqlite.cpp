@@ -101,6 +101,11 @@ TEST_F(SqliteTest, DBNameAndParameters)
     EXPECT_EQ(conn->dbAux(), conn.get());
     EXPECT_EQ(conn->driver()->db(), conn.get());
     EXPECT_TRUE(logs.has(Level::Warning, QStringLiteral("La base de datos %1 no existe").arg(path)));
+    // Only a name that ends with ".sqlite3" loses it.
+    for (const char* name : {"company.db", "x.sqlite3.bak", "sqlite3"}) {
+        XJConnection other(dir.filePath(QString::fromLatin1(name)), QString(), QString(), QString(), QString(), QString());
+        EXPECT_EQ(other.DBName(), QString::fromLatin1(name));
+    }
 }
 
 TEST_F(SqliteTest, NestedTransactionStatements)

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,23 @@ TEST(SqliteFormatValue, LiteralsPerType)
                  {"time", None, false, "Null"},
                  {"time", "", false, "Null"},
                  {"bytearray", QByteArray("\x01'", 2), false, "X'0127'"},
+                 // dates: the named forms only, checked as dates and written ISO
+                 {"date", "2018/12/25", false, "'2018-12-25'"},
+                 {"date", "1-2-2018", false, "'2018-02-01'"},
+                 {"date", "20181225", false, NoLiteral},
+                 {"date", "25/12/2018 10:00", false, NoLiteral},
+                 {"date", "31-02-2018", false, NoLiteral},
+                 {"date", "hoy", false, NoLiteral},
+                 {"time", QDateTime(QDate(2018, 12, 25), QTime(10, 30, 5)), false, "'10:30:05'"},
+                 {"time", "2018-12-25T10:30:05", false, "'10:30:05'"},
+                 // bytes for a text field are their UTF-8 text
+                 {"string", QByteArray("caf\xc3\xa9 'x'"), false, QString::fromUtf8("'caf\xc3\xa9 ''x'''")},
+                 {"stringlist", QByteArray("a,b"), false, "'a,b'"},
+                 {"string", "QT_TRANSLATE_NOOP(\"MetaData\",\"\")", false, "''"},
+                 // whole numbers beyond 64 bits keep every digit
+                 {"int", "123456789012345678901234", false, "123456789012345678901234"},
+                 {"uint", "+000123456789012345678901234", false, "123456789012345678901234"},
+                 {"int", "-12345678901234567890123", false, "-12345678901234567890123"},
              },
              false);
 }
@@ -138,6 +156,14 @@ TEST(PgFormatValue, LiteralsPerType)
                      {"time", "08:15:00", false, "'08:15:00'"},
                      {"time", "", false, "Null"},
                      {"bytearray", QByteArray("\x01'", 2), false, "'\\x0127'"},
+                     {"date", "2018/12/25", false, "'2018-12-25'"},
+                     {"date", "20181225", false, NoLiteral},
+                     {"date", "25/12/2018 10:00", false, NoLiteral},
+                     {"date", "31-02-2018", false, NoLiteral},
+                     {"time", QDateTime(QDate(2018, 12, 25), QTime(10, 30, 5)), false, "'10:30:05'"},
+                     {"string", QByteArray("caf\xc3\xa9 'x'"), false, QString::fromUtf8("'caf\xc3\xa9 ''x'''")},
+                     {"string", "QT_TRANSLATE_NOOP(\"MetaData\",\"\")", false, "Null"},
+                     {"int", "123456789012345678901234", false, "123456789012345678901234"},
                  },
                  false);
     }
@@ -158,6 +184,7 @@ TEST(SqliteFormatValueLike, SuffixPerType)
                  {"date", "25-12-2018", false, "LIKE '%%2018-12-25'"},
                  {"time", "10:30", false, "LIKE '10:30%%'"},
                  {"string", None, false, "IS NULL"},
+                 {"string", "a\\b", false, "LIKE 'a\\b%%'"},  // SQLite's LIKE has no escape
              },
              true);
 }
@@ -174,6 +201,8 @@ TEST(PgFormatValueLike, SuffixPerType)
                  {"date", "2018-12-25", false, "::text LIKE '%%2018-12-25'"},
                  {"time", QTime(9, 5, 1), false, "::text LIKE '09:05:01%%'"},
                  {"date", None, false, "IS NULL"},
+                 // PostgreSQL's LIKE escapes with a backslash: it is doubled
+                 {"string", "a\\b'", false, "::text LIKE 'a\\\\b''%%'"},
              },
              true);
 }

@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -39,35 +40,80 @@ enum : Oid {
     kNumeric = 1700,
 };
 
-QVariant cellValue(const PGresult* r, int row, int col)
+// A number read in place from the server's text; nothing when it does not parse.
+template <typename T>
+bool parseNumber(const char* v, int len, T* out)
 {
-    if (PQgetisnull(r, row, col))
-        return QVariant();
-    const char* v = PQgetvalue(r, row, col);
-    const int len = PQgetlength(r, row, col);
-    switch (PQftype(r, col)) {
+    const char* end = v + len;
+    if (v != end && *v == '+')
+        ++v;
+    const std::from_chars_result r = std::from_chars(v, end, *out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+// The row mapping of one column, chosen once per result from its server type.
+enum class Cell { Bool, Int, Float, Bytes, Text };
+
+Cell cellKind(Oid type)
+{
+    switch (type) {
     case kBool:
-        return QVariant(v[0] == 't');
+        return Cell::Bool;
     case kInt2:
     case kInt4:
     case kInt8:
     case kOid:
-        return QByteArray::fromRawData(v, len).toLongLong();
+        return Cell::Int;
     case kFloat4:
     case kFloat8:
     case kNumeric:
+        return Cell::Float;
+    case kBytea:
+        return Cell::Bytes;
+    default:
+        return Cell::Text;
+    }
+}
+
+QVariant cellValue(const PGresult* r, int row, int col, Cell kind)
+{
+    // Only an empty cell can be NULL: the null flag is asked only then.
+    const int len = PQgetlength(r, row, col);
+    if (len == 0 && PQgetisnull(r, row, col))
+        return QVariant();
+    const char* v = PQgetvalue(r, row, col);
+    switch (kind) {
+    case Cell::Bool:
+        return QVariant(v[0] == 't');
+    case Cell::Int: {
+        qlonglong n = 0;
+        if (parseNumber(v, len, &n))
+            return n;
+        break;
+    }
+    case Cell::Float: {
+        // from_chars reads NaN, Infinity and -Infinity as themselves.
+        double d = 0;
+        if (parseNumber(v, len, &d))
+            return d;
         return QByteArray::fromRawData(v, len).toDouble();
-    case kBytea: {
+    }
+    case Cell::Bytes: {
         size_t n = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &n);
         const QByteArray b(reinterpret_cast<const char*>(raw), static_cast<int>(n));
         PQfreemem(raw);
         return b;
     }
-    default:
-        return QString::fromUtf8(v, len);
+    case Cell::Text:
+        break;
     }
+    return QString::fromUtf8(v, len);
 }
+
+// The savepoint a statement of the fetch protocol runs in while a transaction is
+// open; its name stays apart from the connection's own "sv_" levels.
+const char* const kFetchSavepoint = "hx_fetch";
 
 }  // namespace
 
@@ -105,6 +151,10 @@ public:
     {
     }
 
+    ~Statement() override { closeDeclared(); }
+
+    // Every statement goes through the extended protocol: one command per text,
+    // enforced by the server; parameters carry their lengths, bytes go binary.
     bool run(const QString& sql, const QVariantList& params) override
     {
         resetResult();
@@ -117,25 +167,32 @@ public:
             return false;
         }
         const QByteArray text = sql.toUtf8();
-        PGresult* r;
-        if (params.isEmpty()) {
-            r = PQexec(c, text.constData());
-        } else {
-            std::vector<QByteArray> values;
-            std::vector<const char*> ptrs;
-            values.reserve(static_cast<size_t>(params.size()));
-            for (const QVariant& p : params) {
-                if (!p.isValid() || p.isNull()) {
-                    values.emplace_back();
-                    ptrs.push_back(nullptr);
-                    continue;
+        const int n = params.size();
+        std::vector<QByteArray> values(static_cast<size_t>(n));
+        std::vector<const char*> ptrs(static_cast<size_t>(n), nullptr);
+        std::vector<int> lengths(static_cast<size_t>(n), 0);
+        std::vector<int> formats(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            const QVariant& p = params.at(i);
+            if (!p.isValid() || p.isNull())
+                continue;
+            QByteArray& b = values[static_cast<size_t>(i)];
+            if (p.type() == QVariant::ByteArray) {
+                b = p.toByteArray();
+                formats[static_cast<size_t>(i)] = 1;
+            } else {
+                b = p.type() == QVariant::Bool ? QByteArray(p.toBool() ? "t" : "f") : sqlvalue::text(p).toUtf8();
+                if (b.contains('\0')) {
+                    // The server keeps no NUL in a text: refused whole, never cut short.
+                    error_ = QStringLiteral("El parámetro %1 lleva el carácter NUL, que un texto no admite").arg(i + 1);
+                    return false;
                 }
-                values.push_back(p.type() == QVariant::Bool ? QByteArray(p.toBool() ? "t" : "f")
-                                                             : sqlvalue::text(p).toUtf8());
-                ptrs.push_back(values.back().constData());
             }
-            r = PQexecParams(c, text.constData(), params.size(), nullptr, ptrs.data(), nullptr, nullptr, 0);
+            ptrs[static_cast<size_t>(i)] = b.constData();
+            lengths[static_cast<size_t>(i)] = b.size();
         }
+        PGresult* r = PQexecParams(c, text.constData(), n, nullptr, n ? ptrs.data() : nullptr,
+                                   n ? lengths.data() : nullptr, n ? formats.data() : nullptr, 0);
         const ExecStatusType st = PQresultStatus(r);
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             error_ = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : pgError(c);
@@ -146,26 +203,87 @@ public:
         }
         status_ = QString::fromUtf8(PQcmdStatus(r));
         const int nf = PQnfields(r);
-        for (int i = 0; i < nf; ++i)
+        std::vector<Cell> kinds(static_cast<size_t>(nf));
+        for (int i = 0; i < nf; ++i) {
             columns_ << QString::fromUtf8(PQfname(r, i));
+            kinds[static_cast<size_t>(i)] = cellKind(PQftype(r, i));
+        }
         const int nt = PQntuples(r);
         rows_.reserve(nt);
         for (int row = 0; row < nt; ++row) {
-            XJRow values;
-            values.reserve(nf);
+            XJRow values(nf);  // one allocation per row
+            QVariant* out = values.data();
             for (int col = 0; col < nf; ++col)
-                values.append(cellValue(r, row, col));
-            rows_.append(values);
+                out[col] = cellValue(r, row, col, kinds[static_cast<size_t>(col)]);
+            rows_.append(std::move(values));
         }
         rowCount_ = st == PGRES_TUPLES_OK ? nt : QByteArray(PQcmdTuples(r)).toInt();
         PQclear(r);
         return true;
     }
 
+    // Runs sql on this statement cursor; while a transaction is open, inside a
+    // savepoint of its own (SAVEPOINT, the statement and RELEASE under one hold of
+    // the lock), so a failure does not abort the user's transaction.
+    bool guarded(const QString& sql, const QVariantList& params = QVariantList())
+    {
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        PGconn* c = handle_->conn();
+        if (!c || PQtransactionStatus(c) != PQTRANS_INTRANS)
+            return execute(sql, params);
+        const QString sp = QString::fromLatin1(kFetchSavepoint);
+        if (!fixed(c, QStringLiteral("SAVEPOINT ") + sp))
+            return execute(sql, params);
+        const bool ok = execute(sql, params);
+        if (!ok)
+            fixed(c, QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
+        fixed(c, QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        return ok;
+    }
+
+    // Whether the server cursor of that name is open on the connection.
+    bool cursorExists(const QString& name)
+    {
+        return execute(QStringLiteral("SELECT 1 FROM pg_cursors WHERE name = $1"), {name.toLower()}) && hasRows();
+    }
+
+    // Closes the server cursor this statement cursor declared last, when it still
+    // exists (a rollback may have dropped it).
+    void closeDeclared()
+    {
+        if (declared.isEmpty())
+            return;
+        const QString name = declared;
+        declared.clear();
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        if (handle_->conn() && cursorExists(name))
+            guarded(QStringLiteral("CLOSE ") + name);
+    }
+
+    bool inTransaction()
+    {
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        return handle_->conn() && PQtransactionStatus(handle_->conn()) == PQTRANS_INTRANS;
+    }
+
+    // Drops the rows of the last statement.
+    void forget() { resetResult(); }
+
     // The server cursor this statement cursor declared last (fetch protocol).
     QString declared;
 
 private:
+    // A statement of fixed text, apart from this cursor's rows.
+    bool fixed(PGconn* c, const QString& sql)
+    {
+        if (observer_ && *observer_)
+            (*observer_)(sql);
+        PGresult* r = PQexec(c, sql.toLatin1().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    }
+
     std::shared_ptr<Handle> handle_;
     std::shared_ptr<XJStatementObserver> observer_;
 };
@@ -489,17 +607,23 @@ QString HXQPSQLBase::formatValue(const QString& type, const QVariant& value, boo
         return sqlvalue::numberLiteral(value, type != QLatin1String("double"));
     }
     if (type == QLatin1String("date")) {
+        if (text.trimmed().isEmpty())
+            return QStringLiteral("Null");
+        // A text that is no date gives no literal.
         const QString amd = sqlvalue::dateToAMD(value);
-        return amd.isEmpty() ? QStringLiteral("Null") : sqlvalue::quoted(amd);
+        return amd.isNull() ? QString() : sqlvalue::quoted(amd);
     }
-    if (type == QLatin1String("time"))
-        return text.isEmpty() ? QStringLiteral("Null") : sqlvalue::quoted(text);
-    if (value.type() == QVariant::ByteArray)
+    if (type == QLatin1String("time")) {
+        const QString t = sqlvalue::timeText(value);
+        return t.isEmpty() ? QStringLiteral("Null") : sqlvalue::quoted(t);
+    }
+    // Bytes are a bytea literal only for the byte-array type; elsewhere their UTF-8 text.
+    if (type == QLatin1String("bytearray") && value.type() == QVariant::ByteArray)
         return QStringLiteral("'\\x") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
     if (type == QLatin1String("string")) {
-        if (text.isEmpty())
-            return QStringLiteral("Null");
         QString s = sqlvalue::stripTranslateWrapper(text);
+        if (s.isEmpty())
+            return QStringLiteral("Null");
         if (upper)
             s = s.toUpper();
         return sqlvalue::quoted(s);
@@ -512,7 +636,7 @@ QString HXQPSQLBase::formatValue(const QString& type, const QVariant& value, boo
 QString HXQPSQLBase::formatValueLike(const QString& type, const QVariant& value, bool upper) const
 {
     return sqlvalue::likeSuffix(type, value, upper, QStringLiteral("::text "), QStringLiteral("='t'"),
-                                QStringLiteral("='f'"));
+                                QStringLiteral("='f'"), true);
 }
 
 QString HXQPSQLBase::sqlType(const XJTableDef& def, const XJFieldDef& field)
@@ -567,15 +691,9 @@ void HXQPSQLBase::refreshQuery(const QString& curname, const QString& fields, co
         refreshQueryFailed(sql, QStringLiteral("Database not open"));
         return;
     }
-    // The row set this statement cursor held before is done with. A rollback may
-    // have dropped it already, and a failing CLOSE would abort the transaction.
-    if (!st->declared.isEmpty()) {
-        if (st->execute(QStringLiteral("SELECT 1 FROM pg_cursors WHERE name = $1"), {st->declared.toLower()}) &&
-            st->hasRows())
-            st->execute(QStringLiteral("CLOSE ") + st->declared);
-        st->declared.clear();
-    }
-    if (!st->execute(sql)) {
+    // The row set this statement cursor held before is done with.
+    st->closeDeclared();
+    if (!st->guarded(sql)) {
         refreshQueryFailed(sql, st->lastError());
         return;
     }
@@ -585,12 +703,21 @@ void HXQPSQLBase::refreshQuery(const QString& curname, const QString& fields, co
 void HXQPSQLBase::refreshFetch(int count, const QString& curname, const QString&, XJSqlStatement* cursor,
                                const QString&, const QString&)
 {
-    if (!cursor) {
+    auto* st = dynamic_cast<pg::Statement*>(cursor);
+    if (!st) {
         log().warning("PSQLDriver.refreshFetch\n %s", QStringLiteral("no statement cursor"));
         return;
     }
-    if (!cursor->execute(QStringLiteral("FETCH %1 FROM ").arg(count) + curname))
-        log().warning("PSQLDriver.refreshFetch\n %s", cursor->lastError());
+    // Inside a transaction a cursor may have gone with a rollback: a FETCH from it
+    // is not sent. Outside one a failing FETCH harms nothing and says so itself.
+    if (st->inTransaction() && !st->cursorExists(curname)) {
+        st->forget();  // no rows of an earlier fetch stay readable
+        log().warning("PSQLDriver.refreshFetch\n %s",
+                      QStringLiteral("el cursor %1 no existe (la transacción que lo declaró se deshizo)").arg(curname));
+        return;
+    }
+    if (!st->guarded(QStringLiteral("FETCH %1 FROM ").arg(count) + curname))
+        log().warning("PSQLDriver.refreshFetch\n %s", st->lastError());
 }
 
 XJRows HXQPSQLBase::fetchAll(XJSqlStatement* cursor, const QString&, const QString&, const QString&, const QString&)

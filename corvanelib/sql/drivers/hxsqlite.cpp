@@ -1,4 +1,5 @@
 #include "sql/drivers/hxsqlite.h"
+#include "sql/drivers/hxsqliterows.h"
 
 #include "core/logging.h"
 
@@ -11,7 +12,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace corvane {
@@ -45,8 +48,14 @@ public:
     ~Engine();
     sqlite3* db() const { return db_; }
     std::recursive_mutex& mutex() { return mutex_; }
+    // The connection whose BEGIN opened the engine's transaction (mutex held);
+    // cleared whenever the engine is found back in autocommit.
+    const void* owner() const { return owner_; }
+    void setOwner(const void* h) { owner_ = h; }
+    bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 private:
+    const void* owner_ = nullptr;
     sqlite3* db_;
     QString key_;
     std::recursive_mutex mutex_;
@@ -93,10 +102,18 @@ public:
             gone.swap(engine_);
         }
         if (gone) {
-            // Wait for a statement that is still running on it.
+            // Waits for a statement that is still running on it; a transaction this
+            // connection began ends with it.
             std::lock_guard<std::recursive_mutex> busy(gone->mutex());
+            if (gone->owner() == this) {
+                if (gone->inTransaction())
+                    sqlite3_exec(gone->db(), "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+                gone->setOwner(nullptr);
+            }
         }
     }
+    // Called after a statement when the engine ended this connection's transaction.
+    std::function<void()> onTransactionLost;
     std::recursive_mutex& mutex() override
     {
         std::shared_ptr<Engine> e = engine();
@@ -114,103 +131,40 @@ private:
     std::recursive_mutex closedMutex_;
 };
 
-// How a column's values are read, from its declared type (once per statement).
-enum class Decl { Plain, Bool, Blob, Float };
-
-std::vector<Decl> declKinds(sqlite3_stmt* st)
+// Whether a statement text ends the engine's transaction (COMMIT, END, a ROLLBACK
+// that is not to a savepoint).
+bool endsTransaction(const QByteArray& sql)
 {
-    std::vector<Decl> kinds;
-    const int n = sqlite3_column_count(st);
-    kinds.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const char* d = sqlite3_column_decltype(st, i);
-        const QByteArray decl = d ? QByteArray(d).toUpper() : QByteArray();
-        if (decl.contains("BOOL"))
-            kinds.push_back(Decl::Bool);
-        else if (decl.contains("CLOB") || decl.contains("BLOB"))
-            kinds.push_back(Decl::Blob);
-        else if (decl.contains("FLOA") || decl.contains("REAL") || decl.contains("DOUB"))
-            kinds.push_back(Decl::Float);
-        else
-            kinds.push_back(Decl::Plain);
-    }
-    return kinds;
+    const QByteArray t = sql.trimmed().toUpper();
+    if (t.startsWith("COMMIT") || t.startsWith("END"))
+        return true;
+    return t.startsWith("ROLLBACK") && !t.contains(" TO ");
 }
 
-QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
+// After a statement (mutex held): a transaction found open without owner belongs to
+// the connection that ran it; an owner whose transaction the engine ended is
+// forgotten and answered when a failed statement ended it (an automatic rollback).
+Handle* settleOwner(Engine& e, Handle* ran, bool failed)
 {
-    const int kind = sqlite3_column_type(st, i);
-    if (kind == SQLITE_NULL)
-        return QVariant();
-    auto asText = [&] {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        return QString::fromUtf8(t, sqlite3_column_bytes(st, i));
-    };
-    auto asBytes = [&] {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return QByteArray(p, sqlite3_column_bytes(st, i));
-    };
-    if (decl == Decl::Bool) {
-        if (kind == SQLITE_INTEGER || kind == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_int64(st, i) != 0);
-        bool ok = false;
-        const QString t = asText();
-        const bool b = sqlvalue::text2bool(t, &ok);
-        return ok ? QVariant(b) : QVariant(t);
+    if (!e.owner()) {
+        if (ran && e.inTransaction())
+            e.setOwner(ran);
+        return nullptr;
     }
-    if (decl == Decl::Blob)
-        return asBytes();
-    switch (kind) {
-    case SQLITE_INTEGER:
-        if (decl == Decl::Float)
-            return sqlite3_column_double(st, i);
-        return static_cast<qlonglong>(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, i);
-    case SQLITE_BLOB:
-        return asBytes();
-    default:
-        return asText();
-    }
+    if (e.inTransaction())
+        return nullptr;
+    auto* owner = static_cast<Handle*>(const_cast<void*>(e.owner()));
+    e.setOwner(nullptr);
+    return failed ? owner : nullptr;
 }
 
-XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds)
+void notifyLost(Handle* owner)
 {
-    XJRow row;
-    const int n = static_cast<int>(kinds.size());
-    row.reserve(n);
-    for (int i = 0; i < n; ++i)
-        row.append(columnValue(st, i, kinds[static_cast<size_t>(i)]));
-    return row;
+    if (owner && owner->onTransactionLost)
+        owner->onTransactionLost();
 }
 
-bool bindParams(sqlite3_stmt* st, const QVariantList& params)
-{
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        int rc;
-        if (!v.isValid() || v.isNull())
-            rc = sqlite3_bind_null(st, i + 1);
-        else if (v.type() == QVariant::ByteArray) {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(st, i + 1, b.constData(), static_cast<sqlite3_uint64>(b.size()),
-                                     SQLITE_TRANSIENT);
-        } else if (v.type() == QVariant::Bool)
-            rc = sqlite3_bind_int(st, i + 1, v.toBool() ? 1 : 0);
-        else if (v.type() == QVariant::Int || v.type() == QVariant::LongLong || v.type() == QVariant::UInt)
-            rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
-        else if (v.type() == QVariant::Double)
-            rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-        else {
-            const QByteArray t = sqlvalue::text(v).toUtf8();
-            rc = sqlite3_bind_text64(st, i + 1, t.constData(), static_cast<sqlite3_uint64>(t.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        if (rc != SQLITE_OK)
-            return false;
-    }
-    return true;
-}
+class FetchCursor;
 
 class Statement : public XJSqlStatement {
 public:
@@ -229,12 +183,37 @@ public:
             error_ = QStringLiteral("Cannot operate on a closed database.");
             return false;
         }
-        std::lock_guard<std::recursive_mutex> lock(e->mutex());
+        Handle* lost = nullptr;
+        bool ok;
+        {
+            std::lock_guard<std::recursive_mutex> lock(e->mutex());
+            ok = runLocked(*e, sql, params);
+            lost = settleOwner(*e, handle_.get(), !ok);
+        }
+        if (lost) {
+            const QString error = error_;
+            notifyLost(lost);
+            error_ = error;
+        }
+        return ok;
+    }
+
+    // The table-model row set this statement cursor reads (fetch protocol); a new
+    // one or the statement's end finalizes the previous one.
+    std::shared_ptr<FetchCursor> fetch;
+
+private:
+    bool runLocked(Engine& e, const QString& sql, const QVariantList& params)
+    {
         const QByteArray text = sql.toUtf8();
+        if (e.owner() && e.owner() != handle_.get() && endsTransaction(text)) {
+            error_ = QStringLiteral("La transacción en curso pertenece a otra conexión");
+            return false;
+        }
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(e->db(), text.constData(), text.size(), &st, &tail) != SQLITE_OK) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(e->db()));
+        if (sqlite3_prepare_v2(e.db(), text.constData(), text.size(), &st, &tail) != SQLITE_OK) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(e.db()));
             return false;
         }
         if (tail && !QByteArray(tail).trimmed().isEmpty()) {
@@ -245,7 +224,7 @@ public:
         if (!st)
             return true;  // only blanks or a comment
         if (!bindParams(st, params)) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(e->db()));
+            error_ = QString::fromUtf8(sqlite3_errmsg(e.db()));
             sqlite3_finalize(st);
             return false;
         }
@@ -257,17 +236,16 @@ public:
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             rows_.append(readRow(st, kinds));
         if (rc != SQLITE_DONE) {
-            error_ = QString::fromUtf8(sqlite3_errmsg(e->db()));
+            error_ = QString::fromUtf8(sqlite3_errmsg(e.db()));
             rows_.clear();
             sqlite3_finalize(st);
             return false;
         }
-        rowCount_ = ncol > 0 ? rows_.size() : sqlite3_changes(e->db());
+        rowCount_ = ncol > 0 ? rows_.size() : sqlite3_changes(e.db());
         sqlite3_finalize(st);
         return true;
     }
 
-private:
     std::shared_ptr<Handle> handle_;
     std::shared_ptr<XJStatementObserver> observer_;
 };
@@ -294,17 +272,25 @@ public:
     {
         if (!error_.isEmpty())
             return false;
-        std::lock_guard<std::recursive_mutex> lock(engine_->mutex());
-        while (st_ && (count < 0 || count-- > 0)) {
-            const int rc = sqlite3_step(st_);
-            if (rc == SQLITE_ROW) {
-                ahead_.append(readRow(st_, kinds_));
-            } else {
-                if (rc != SQLITE_DONE)
-                    error_ = QString::fromUtf8(sqlite3_errmsg(engine_->db()));
-                finish();
+        Handle* lost = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> lock(engine_->mutex());
+            if (count > 0)
+                ahead_.reserve(ahead_.size() + count);
+            while (st_ && (count < 0 || count-- > 0)) {
+                const int rc = sqlite3_step(st_);
+                if (rc == SQLITE_ROW) {
+                    ahead_.append(readRow(st_, kinds_));
+                } else {
+                    if (rc != SQLITE_DONE) {
+                        error_ = QString::fromUtf8(sqlite3_errmsg(engine_->db()));
+                        lost = settleOwner(*engine_, nullptr, true);
+                    }
+                    finish();
+                }
             }
         }
+        notifyLost(lost);
         return error_.isEmpty();
     }
     XJRows take()
@@ -339,6 +325,7 @@ HXSQLITE::HXSQLITE() = default;
 HXSQLITE::~HXSQLITE()
 {
     fetch_.clear();
+    unowned_.clear();
     cursor_.reset();
     if (handle_)
         handle_->close();
@@ -352,7 +339,8 @@ int HXSQLITE::openEngineConnections()
 QString HXSQLITE::DBName() const
 {
     const QString last = db_filename.mid(db_filename.lastIndexOf(QLatin1Char('/')) + 1);
-    return last.left(qMax(0, last.size() - 8));
+    const QLatin1String ext(".sqlite3");
+    return last.endsWith(ext) ? last.left(last.size() - ext.size()) : last;
 }
 
 std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const QString&, const QString&,
@@ -373,7 +361,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
     if (!engine) {
         sqlite3* h = nullptr;
         const int rc = sqlite3_open_v2(QFile::encodeName(db).constData(), &h,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString err = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(h);
@@ -382,6 +370,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
             log().warning("No se pudo abrir la base de datos %s: %s", db, err);
             return nullptr;
         }
+        // No engine mutex: the engine's own recursive mutex guards every use of h.
         sqlite3_busy_timeout(h, 5000);
         engine = std::make_shared<sqlite::Engine>(h, key);
         {
@@ -392,6 +381,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
             log().warning("La base de datos %s no existe", db);
     }
     handle_ = std::make_shared<sqlite::Handle>(engine);
+    handle_->onTransactionLost = [this] { transactionLost(); };
     conn_ = handle_;
     open_ = true;
     return conn_;
@@ -400,6 +390,7 @@ std::shared_ptr<XJNativeConnection> HXSQLITE::connect(const QString& db, const Q
 void HXSQLITE::closeConnection()
 {
     fetch_.clear();
+    unowned_.clear();
     cursor_.reset();
     if (handle_)
         handle_->close();
@@ -429,7 +420,7 @@ bool HXSQLITE::inTransaction() const
     if (!e)
         return false;
     std::lock_guard<std::recursive_mutex> lock(e->mutex());
-    return sqlite3_get_autocommit(e->db()) == 0;
+    return e->inTransaction() && e->owner() == handle_.get();
 }
 
 // Runs one transaction or savepoint statement on the driver's statement cursor.
@@ -617,15 +608,20 @@ QString HXSQLITE::formatValue(const QString& type, const QVariant& value, bool u
     if (none)
         return QStringLiteral("Null");
     if (type == QLatin1String("date")) {
+        // An empty text stays an empty literal; a text that is no date gives none.
+        if (text.trimmed().isEmpty())
+            return sqlvalue::quoted(QString());
         const QString amd = sqlvalue::dateToAMD(value);
-        return sqlvalue::quoted(amd.isNull() ? QString() : amd);
+        return amd.isNull() ? QString() : sqlvalue::quoted(amd);
     }
     if (type == QLatin1String("time")) {
-        if (text.isEmpty())
+        const QString t = sqlvalue::timeText(value);
+        if (t.isEmpty())
             return QStringLiteral("Null");
-        return sqlvalue::quoted(text);
+        return sqlvalue::quoted(t);
     }
-    if (value.type() == QVariant::ByteArray)
+    // Bytes are a blob literal only for the byte-array type; elsewhere their UTF-8 text.
+    if (type == QLatin1String("bytearray") && value.type() == QVariant::ByteArray)
         return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
     if (type == QLatin1String("string")) {
         QString s = sqlvalue::stripTranslateWrapper(text);
@@ -638,7 +634,7 @@ QString HXSQLITE::formatValue(const QString& type, const QVariant& value, bool u
 
 QString HXSQLITE::formatValueLike(const QString& type, const QVariant& value, bool upper) const
 {
-    return sqlvalue::likeSuffix(type, value, upper, QString(), QStringLiteral("=1"), QStringLiteral("=0"));
+    return sqlvalue::likeSuffix(type, value, upper, QString(), QStringLiteral("=1"), QStringLiteral("=0"), false);
 }
 
 QString HXSQLITE::sqlType(const XJTableDef& def, const XJFieldDef& field)
@@ -685,40 +681,48 @@ QString HXSQLITE::createTableSuffix(const XJTableDef& def, const QString& pkFiel
 }
 
 void HXSQLITE::refreshQuery(const QString& curname, const QString& fields, const QString& from,
-                            const QString& where, XJSqlStatement*, XJNativeConnection*)
+                            const QString& where, XJSqlStatement* cursor, XJNativeConnection*)
 {
     sql = QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + where;
+    auto* owner = dynamic_cast<sqlite::Statement*>(cursor);
     fetch_.remove(curname);
+    unowned_.remove(curname);
+    if (owner)
+        owner->fetch.reset();  // the row set it read before: finalized, no read lock left
     std::shared_ptr<sqlite::Engine> e = handle_ ? handle_->engine() : nullptr;
     if (!e) {
         log().warning("%s::refreshQuery: Database not open", kModule);
         return;
     }
     notifyStatement(sql);
-    fetch_.insert(curname, std::make_shared<sqlite::FetchCursor>(e, sql));
+    auto f = std::make_shared<sqlite::FetchCursor>(e, sql);
+    fetch_.insert(curname, f);
+    if (owner)
+        owner->fetch = f;
+    else
+        unowned_.insert(curname, f);
 }
 
 void HXSQLITE::refreshFetch(int count, const QString& curname, const QString&, XJSqlStatement*, const QString&,
                             const QString&)
 {
-    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname);
+    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname).lock();
     if (f && !f->step(count))
         out(QStringLiteral("SQL3Driver:: refreshFetch\n") + f->error());
 }
 
 XJRows HXSQLITE::fetchAll(XJSqlStatement*, const QString&, const QString&, const QString&, const QString& curname)
 {
-    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname);
+    std::shared_ptr<sqlite::FetchCursor> f = fetch_.value(curname).lock();
+    fetch_.remove(curname);
+    unowned_.remove(curname);
     if (!f)
         return XJRows();
     if (!f->step(-1)) {
         out(QStringLiteral("SQL3Driver:: fetchAll\n") + f->error());
-        fetch_.remove(curname);
         return XJRows();
     }
-    XJRows rows = f->take();
-    fetch_.remove(curname);
-    return rows;
+    return f->take();
 }
 
 }  // namespace corvane

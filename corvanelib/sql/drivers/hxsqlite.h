@@ -58,7 +58,8 @@ public:
     QStringList tables(const QString& kind = QString()) override;
 
     // One prepared statement per fetch-cursor name, stepped forward: refreshFetch
-    // reads ahead, fetchAll returns what was read ahead and the rest.
+    // reads ahead, fetchAll returns what was read ahead and the rest. A statement
+    // cursor holds one row set: its next refresh or its end finalizes the last one.
     void refreshQuery(const QString& curname, const QString& fields, const QString& from, const QString& where,
                       XJSqlStatement* cursor, XJNativeConnection* conn) override;
     void refreshFetch(int count, const QString& curname, const QString& table, XJSqlStatement* cursor,
@@ -82,7 +83,10 @@ private:
     std::shared_ptr<sqlite::Handle> handle_;
     std::unique_ptr<XJSqlStatement> cursor_;
     QString sql;  // the last table-model query
-    QMap<QString, std::shared_ptr<sqlite::FetchCursor>> fetch_;
+    // Row sets by fetch-cursor name; the statement cursor given to refreshQuery owns
+    // its row set (none given: the driver keeps it until fetchAll).
+    QMap<QString, std::weak_ptr<sqlite::FetchCursor>> fetch_;
+    QMap<QString, std::shared_ptr<sqlite::FetchCursor>> unowned_;
 };
 
 }  // namespace corvane
