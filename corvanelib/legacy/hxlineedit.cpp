@@ -35,7 +35,8 @@ HXLineEdit::HXLineEdit(QWidget* parent, const QString& name) : ::QLineEdit(paren
     partInteger = field->partInteger;
     partDecimal = 0;
     autoSelect = true;
-    if (_tipo == QLatin1String("string")) setMaxLength(field->length);
+    // A length of 0 means no limit: Qt's maximum length 0 would take no text at all.
+    if (_tipo == QLatin1String("string") && field->length > 0) setMaxLength(field->length);
     if (numeric()) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
