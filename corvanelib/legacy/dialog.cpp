@@ -36,7 +36,7 @@ void Dialog::newTab(const QString& name) {
 int Dialog::execDialog() {
     if (okButtonText.isValid() && !okButtonText.isNull()) ok_->setText(okButtonText.toString());
     if (cancelButtonText.isValid() && !cancelButtonText.isNull()) cancel_->setText(cancelButtonText.toString());
-    layout_->addWidget(buttons_);
+    if (layout_->indexOf(buttons_) < 0) layout_->addWidget(buttons_);
     return exec();
 }
 

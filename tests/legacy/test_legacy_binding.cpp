@@ -106,6 +106,9 @@ TEST_F(LegacyBindingTest, PropertyStyleApi) {
     run(QStringLiteral("chk.checked = 'true'\nfirst = chk.checked\nchk.checked = 'True'\n"));
     expectTrue(QStringLiteral("first is True and chk.checked is False"));
     expectTrue(QStringLiteral("btn.on and btn.toggleButton and btn.enabled is False and btn.text == '7'"));
+    run(QStringLiteral("pm = QtGui.QPixmap(8, 8)\npm.fill(QtGui.QColor('red'))\nbtn.pixmap = pm\n"
+                       "had = not btn.pixmap.isNull()\nbtn.pixmap = QtGui.QIcon()\n"));
+    expectTrue(QStringLiteral("had and btn.pixmap.isNull()"));
     expectTrue(QStringLiteral("dlg.caption == 'Hola' and dlg.windowTitle() == 'Hola' and dlg.enable"));
     expectTrue(QStringLiteral("te.PlainText == 'negrita' and te.text == 'negrita'"));
     expectTrue(QStringLiteral("ba.string == 'ABC' and ba.sha1() == 'A9993E364706816ABA3E25717850C26C9CD0D89D'"));
@@ -143,12 +146,19 @@ TEST_F(LegacyBindingTest, ChildGivesTheLegacyClass) {
     run(QStringLiteral("form = D('QWidget')()\ninner = QtWidgets.QWidget(form)\n"
                        "t = D('QTable')(inner)\nt.setObjectName('tabla')\n"
                        "h = D('HXTable')(inner)\nh.setObjectName('hx')\n"
-                       "del t, h\n"
+                       "for cls, name in (('GroupBox', 'g'), ('QButtonGroup', 'bg'), ('HXDateEdit', 'hd'),\n"
+                       "                  ('QDateEdit', 'qd'), ('Dialog', 'dl')):\n"
+                       "    o = D(cls)() if cls == 'Dialog' else D(cls)(inner)\n"
+                       "    o.setParent(inner) if cls == 'Dialog' else None\n"
+                       "    o.setObjectName(name)\n"
+                       "del t, h, o\n"
                        "mw = D('QMainWindow')()\nlab = D('QLabel')(mw)\nlab.setObjectName('x')\n"
                        "cmb = D('QComboBox')(mw)\ncmb.setObjectName('x')\n"));
     expectTrue(QStringLiteral("type(form.child('tabla')) is _corvane.QTable"));
     expectTrue(QStringLiteral("type(form.child('hx')) is _corvane.HXTable"));
     expectTrue(QStringLiteral("form.child('nada') is None"));
+    expectTrue(QStringLiteral("[type(form.child(n)).__name__ for n in ('g', 'bg', 'hd', 'qd', 'dl')] == "
+                              "['GroupBox', 'LegacyQButtonGroup', 'HXDateEdit', 'LegacyQDateEdit', 'Dialog']"));
     expectTrue(QStringLiteral("mw.child('x', D('QComboBox')) is cmb and mw.child('x') is lab"));
     expectTrue(QStringLiteral("mw.child('x', QtWidgets.QLineEdit) is None"));
     // A table made in C++ comes to Python as the legacy class too.
@@ -176,9 +186,9 @@ TEST_F(LegacyBindingTest, DialogsAnswerWithoutAPerson) {
     test::FakePrompt prompt;
     test::Installed installed(&prompt);
     prompt.answer = QMessageBox::Yes;
-    run(QStringLiteral("MB = D('MessageBox')\n"
-                       "r = MB.information('Hecho', MB.Ok)\n"
-                       "q = MB.question('¿Seguir?', MB.Yes, MB.No, MB.NoButton, 'Pregunta')\n"));
+    run(QStringLiteral("MB = D('MessageBox')\nr = MB.information('Hecho', MB.Ok)\n"));
+    EXPECT_EQ(prompt.lastIcon, QMessageBox::Information);
+    run(QStringLiteral("q = MB.question('¿Seguir?', MB.Yes, MB.No, MB.NoButton, 'Pregunta')\n"));
     expectTrue(QStringLiteral("r == MB.Yes and q == MB.Yes"));
     EXPECT_EQ(prompt.asked.value(0), "question:Corvane:Hecho");
     EXPECT_EQ(prompt.asked.value(1), "question:Pregunta:¿Seguir?");
