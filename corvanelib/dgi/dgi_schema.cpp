@@ -10,7 +10,11 @@ namespace corvane {
 
 namespace {
 
-using ObjectTable = QHash<QString, const QMetaObject*>;
+struct DgiObject {
+    const QMetaObject* meta = nullptr;
+    QString binding;
+};
+using ObjectTable = QHash<QString, DgiObject>;
 
 QHash<QString, ObjectTable>& moduleNames() {
     static QHash<QString, ObjectTable> names;
@@ -74,11 +78,19 @@ const QMetaObject* dgi_schema::resolveObject(const QString& objectName) const {
     const auto& names = moduleNames();
     auto module = names.constFind(moduleName());
     if (module == names.constEnd()) return nullptr;
-    return module->value(objectName, nullptr);
+    return module->value(objectName).meta;
 }
 
-void dgi_schema::registerObject(const QString& module, const QString& objectName, const QMetaObject* meta) {
-    moduleNames()[module].insert(objectName, meta);
+QString dgi_schema::resolveBinding(const QString& objectName) const {
+    const auto& names = moduleNames();
+    auto module = names.constFind(moduleName());
+    if (module == names.constEnd()) return QString();
+    return module->value(objectName).binding;
+}
+
+void dgi_schema::registerObject(const QString& module, const QString& objectName, const QMetaObject* meta,
+                                const QString& binding) {
+    moduleNames()[module].insert(objectName, DgiObject{meta, binding});
 }
 
 dgi_schema* loadedDgi() { return static_cast<dgi_schema*>(package().dgi); }

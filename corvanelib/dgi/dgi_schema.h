@@ -66,9 +66,16 @@ public:
     const QMetaObject* resolveObject(const QString& objectName) const;
     // The module whose names this interface answers ("dgi_schema", "dgi_qt", ...).
     virtual QString moduleName() const;
+    // The Python object scripts get for that name: a dotted path whose first
+    // part is a module ("_corvane.LegacyQTable", "PyQt5.QtGui.QPixmap"), or an
+    // empty text when the module has none. Also set for names without a
+    // QMetaObject (value classes such as QPixmap).
+    QString resolveBinding(const QString& objectName) const;
     // Enters a class in a module's names (the widget set registers its classes
     // in "dgi_qt" this way). A later entry under the same name replaces it.
-    static void registerObject(const QString& module, const QString& objectName, const QMetaObject* meta);
+    // meta may be null for a class that is not a QObject.
+    static void registerObject(const QString& module, const QString& objectName, const QMetaObject* meta,
+                               const QString& binding = QString());
 
 protected:
     QString _name;

@@ -12,6 +12,9 @@
 #include "core/systemexit.h"
 #include "dgi/dgiregistry.h"
 #include "dgi/mainformmodule.h"
+#include "legacy/hxtexteditoutput.h"
+#include "legacy/legacywidgets.h"
+#include "legacy/numberlocale.h"
 #include "main/connectiondialog.h"
 #include "core/commandline.h"
 #include "core/deploy.h"
@@ -134,7 +137,10 @@ struct Run {
 
 }  // namespace
 
-void registerStartComponents() { registerDgiInterfaces(); }
+void registerStartComponents() {
+    registerDgiInterfaces();
+    legacy::registerLegacyClasses();
+}
 
 int mainScript() {
     // The program's own project; tests of the sequence install theirs.
@@ -179,6 +185,12 @@ int main(const QStringList& argv) {
     run.app = kzApp();
     run.app->setDgi(&dgi);
     run.app->setProject(project);
+    // The widget set formats numbers as the application does and supplies its console.
+    legacy::setNumberLocaleSource([] {
+        const HXApplication* a = kzApp();
+        return legacy::NumberLocale{a->localeSystem(), a->commaSeparator()};
+    });
+    run.app->setConsoleFactory([](QWidget* parent) { return new legacy::HXTextEditOutput(parent); });
 
     QApplication* app = nullptr;
     HXMainFormModule* mainForm = nullptr;
