@@ -175,6 +175,7 @@ public:
     DBServer dbserver;
     DBAuth dbauth;
     QString dbname_;
+    bool connectionGiven_ = false;  // load_db was called
     std::unique_ptr<XJConnection> conn;
     QString apppath;
     double version = 0.6;

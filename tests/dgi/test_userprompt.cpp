@@ -39,11 +39,14 @@ TEST(UserPrompt, ProgressGoesThroughTheInstalledPrompt) {
     EXPECT_EQ(fake.asked, (QStringList{"progress:Cargando:3", "step:2", "end"}));
 }
 
-TEST(UserPrompt, UninstallingRestoresTheQtPrompt) {
+TEST(UserPrompt, UninstallingRestoresTheLoggingPrompt) {
     FakePrompt fake;
     {
         Installed guard(&fake);
         EXPECT_EQ(&UserPrompt::get(), &fake);
+        EXPECT_EQ(UserPrompt::installed(), &fake);
     }
-    EXPECT_NE(dynamic_cast<QtUserPrompt*>(&UserPrompt::get()), nullptr);
+    EXPECT_EQ(UserPrompt::installed(), nullptr);
+    EXPECT_NE(dynamic_cast<LogUserPrompt*>(&UserPrompt::get()), nullptr);
+    EXPECT_FALSE(UserPrompt::get().localDesktop());
 }
