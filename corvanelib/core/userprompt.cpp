@@ -27,8 +27,10 @@ std::optional<QString> UserPrompt::getText(QWidget* parent, const QString& title
     return LogUserPrompt().getText(parent, title, label, text);
 }
 
+// A box stands for a window the user would have read: its text shows at the
+// default log level.
 void LogUserPrompt::information(QWidget*, const QString& title, const QString& text) {
-    log().info(QStringLiteral("%s: %s"), title, text);
+    log().warning(QStringLiteral("%s: %s"), title, text);
 }
 
 void LogUserPrompt::warning(QWidget*, const QString& title, const QString& text) {

@@ -2,6 +2,8 @@
 // stored as module files of a SQLite fixture; the module manager's answers.
 #include "projectfixture.h"
 
+#include "core/systemexit.h"
+
 #include "project/hxmanagermodules.h"
 #include "project/xmlaction.h"
 #include "script/formdbwidget.h"
@@ -43,6 +45,10 @@ class iface_cls(object):
         return 1
     def nombre(self, o):
         return "%s:%s" % (type(o).__name__, o.objectName())
+    def salir(self, code):
+        raise SystemExit(code)
+    def interrumpir(self):
+        raise KeyboardInterrupt
 class FormInternalObj(object):
     def __init__(self, action=None, project=None, parent=None):
         self._action = action
@@ -167,6 +173,35 @@ TEST_F(Scripts, CallByDottedNameFollowsEveryRule) {
         if (*c.log) {
             EXPECT_TRUE(logs.has(QString::fromUtf8(c.log))) << c.name << "\n" << logs.lines.join("\n").toStdString();
         }
+    }
+}
+
+// An exit request of a script hook is no call error: it ends the program with
+// the launcher's status for it (here, without the launcher, as SystemExit).
+TEST_F(Scripts, AnExitRequestOfAHookFollowsTheExitTable) {
+    loadModule();
+    struct Case {
+        const char* name;
+        QVariantList args;
+        int status;
+    };
+    const Case cases[] = {
+        {"clientes.iface.salir", {3}, 3},
+        {"clientes.iface.salir", {QVariant()}, 0},
+        {"clientes.iface.salir", {QStringLiteral("adiós")}, 1},
+        {"clientes.iface.interrumpir", {}, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture logs;
+        int status = -1;
+        try {
+            project->call(QString::fromLatin1(c.name), c.args);
+        } catch (const SystemExit& e) {
+            status = e.status();
+        }
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_FALSE(PyErr_Occurred());
+        EXPECT_FALSE(logs.has(QStringLiteral("js.call: error al llamar"))) << c.name;
     }
 }
 
