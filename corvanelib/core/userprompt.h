@@ -9,8 +9,8 @@
 // - Without a desktop (no widget application, an offscreen or minimal platform,
 //   or a display interface that is not local) nothing is shown: message boxes
 //   log their text (at warning level, so it shows by default), questions log
-//   it and answer the default button, a text
-//   input answers nothing (cancelled), the font dialog answers nothing.
+//   it and answer the default button, a text input answers nothing
+//   (cancelled), the font dialog answers nothing.
 // - `get` answers the installed prompt, else the one that logs (no desktop).
 //   The start sequence installs the display interface's prompt; tests install
 //   fakes. Main thread only.
