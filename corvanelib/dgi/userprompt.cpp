@@ -23,12 +23,14 @@ QtUserPrompt::QtUserPrompt(const dgi_schema* dgi) : dgi_(dgi) {}
 
 QtUserPrompt::~QtUserPrompt() { delete progress_; }
 
+bool QtUserPrompt::headlessPlatform(const QString& name) {
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal") ||
+           name == QLatin1String("minimalegl");
+}
+
 bool QtUserPrompt::dialogsCanShow() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    // These platforms draw into memory: nobody would see or answer a dialog.
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
-           platform != QLatin1String("minimalegl");
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           !headlessPlatform(QGuiApplication::platformName());
 }
 
 bool QtUserPrompt::localDesktop() const { return dialogsCanShow() && (!dgi_ || dgi_->localDesktop()); }

@@ -21,6 +21,8 @@ public:
 
     // A widget application runs on a platform that shows windows to a person.
     static bool dialogsCanShow();
+    // Qt platforms that draw into memory (offscreen, minimal): nobody sees them.
+    static bool headlessPlatform(const QString& name);
     // The splash screen that hideSplash hides.
     void setSplash(QWidget* splash) { splash_ = splash; }
 

@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/systemexit.h"
 #include "dgi/dgi_schema.h"
+#include "dgi/userprompt.h"
 #include "core/package.h"
 
 #include <QApplication>
@@ -72,16 +73,13 @@ QFont applicationFont(bool mobile) {
     return QFont(QStringLiteral("Noto Sans"), mobile ? 14 : 9, QFont::Normal, false);
 }
 
-static bool headlessPlatformNamed() {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM").split(':').first();
-    return platform == "offscreen" || platform == "minimal" || platform == "minimalegl";
-}
-
 bool displayReachable() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return false;
-    if (headlessPlatformNamed()) return true;
+    // Platform plug-in options follow a colon ("offscreen:fontengine=...").
+    if (QtUserPrompt::headlessPlatform(qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0)))
+        return true;
     // Qt aborts the process when its platform cannot start: try it in a child first.
     std::fflush(nullptr);
     const pid_t child = fork();
