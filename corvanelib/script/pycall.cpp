@@ -243,6 +243,24 @@ QVariant toVariant(PyObject* value, PyError* error) {
         }
         return out;
     }
+    if (PyDict_Check(value)) {
+        QVariantMap out;
+        PyObject *key = nullptr, *item = nullptr;
+        bool textKeys = true;
+        for (Py_ssize_t pos = 0; textKeys && PyDict_Next(value, &pos, &key, &item);) {
+            if (!PyUnicode_Check(key)) {
+                textKeys = false;
+                break;
+            }
+            PyError itemError;
+            out.insert(qtext(key), toVariant(item, &itemError));
+            if (itemError.isSet()) {
+                if (error) *error = itemError;
+                return QVariant();
+            }
+        }
+        if (textKeys) return out;
+    }
     const sipAPIDef* api = sipApi();
     const sipTypeDef* td = findType("QVariant");
     // Qt's value types (QDate, QByteArray, ...) through PyQt5; anything else stays a Python object.

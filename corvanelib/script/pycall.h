@@ -69,9 +69,10 @@ PyRef callDotted(const QString& dotted, const QVariantList& args = {}, PyError* 
 PyRef toPython(const QVariant& value);
 // toVariant: None -> invalid; bool, int (signed or unsigned 64-bit), float, str
 // -> their Qt values; a wrapped QObject -> QObject*; list and tuple -> a
-// QVariantList; PyQt5's value types -> their Qt values; anything else -> a PyRef
-// holding the object. An int beyond 64 bits gives an invalid QVariant and the
-// OverflowError in *error; nothing is left pending.
+// QVariantList; a dict with text keys -> a QVariantMap; PyQt5's value types ->
+// their Qt values; anything else -> a PyRef holding the object. An int beyond
+// 64 bits gives an invalid QVariant and the OverflowError in *error; nothing is
+// left pending.
 QVariant toVariant(PyObject* value, PyError* error = nullptr);
 
 // A taken SystemExit ends the program with the launcher's status for it, a

@@ -80,6 +80,23 @@ TEST_F(PyCallTest, ArgumentsAreConvertedAndObjectsGoAsTheirWrappers) {
     EXPECT_EQ(script::toVariant(PyList_GetItem(values.get(), 6)).value<QObject*>(), &widget);
 }
 
+// Containers come back as Qt containers both ways; an object without a Qt
+// value stays the Python object.
+TEST_F(PyCallTest, ContainersRoundTripAndOtherObjectsStayPython) {
+    const QVariantMap map{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QVariantList{QStringLiteral("x"), true}}};
+    PyRef py = script::toPython(map);
+    ASSERT_TRUE(py);
+    EXPECT_EQ(PyObject_RichCompareBool(py.get(), test::eval(QStringLiteral("{'a': 1, 'b': ['x', True]}")).get(), Py_EQ), 1);
+    EXPECT_EQ(script::toVariant(py.get()), QVariant(map));
+    EXPECT_EQ(script::toVariant(test::eval(QStringLiteral("(1, 'dos')")).get()),
+              QVariant(QVariantList{qlonglong(1), QStringLiteral("dos")}));
+    PyRef odd = test::eval(QStringLiteral("{1: 'uno'}"));
+    const QVariant kept = script::toVariant(odd.get());
+    ASSERT_EQ(kept.userType(), qMetaTypeId<PyRef>());
+    EXPECT_EQ(kept.value<PyRef>().get(), odd.get());
+    EXPECT_EQ(script::toPython(kept).get(), odd.get());
+}
+
 // Integers keep their value through the one conversion, both ways, up to 64
 // bits (signed or unsigned); beyond that the conversion answers a clear error
 // and leaves nothing pending.
