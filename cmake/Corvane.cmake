@@ -185,3 +185,6 @@ function(corvane_private_resource_tree target)
   endforeach()
   _corvane_rcc_library(${target} ${entries})
 endfunction()
+
+# The script binding rule (corvane_sip_module, corvane_sip_add), usable from every folder.
+include(${CMAKE_CURRENT_LIST_DIR}/Sip.cmake)

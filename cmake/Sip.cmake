@@ -9,12 +9,16 @@
 #   CORVANE_BUILTIN_MODULES, from which the launcher builds the interpreter's
 #   built-in table.
 # corvane_sip_add(<module> [SIP_FILES ...] [SOURCES ...] [DEPS ...])
-#   Adds classes to a declared module from any later folder.
+#   Adds classes to the module from any folder, before or after the folder that
+#   declares it (core, sql, ... come before script/): the DEPS (the classes'
+#   library) join the module's link dependencies on the same line. A module that
+#   is never declared is an error at the end of the configuration.
 #
+# cmake/Corvane.cmake includes this file, so every folder can call both.
 # .sip files live beside the headers they bind; a relative path is taken from
-# the calling folder. The module is generated at the end of the configuration,
-# so folders added after the declaration still join it. sip runs only when one
-# of its .sip files or the module's list changes.
+# the calling folder. The module's .sip and pyproject.toml are written at the
+# end of the configuration (so every folder has joined by then); sip runs at
+# build time, only when one of its .sip files or the module's list changes.
 
 include_guard(GLOBAL)
 
@@ -83,10 +87,20 @@ endfunction()
 
 function(corvane_sip_add module)
   get_property(known GLOBAL PROPERTY CORVANE_SIP_${module}_TARGET SET)
-  if(NOT known)
-    message(FATAL_ERROR "corvane_sip_add: binding module ${module} is not declared yet")
+  get_property(checked GLOBAL PROPERTY CORVANE_SIP_${module}_CHECKED SET)
+  if(NOT known AND NOT checked)
+    set_property(GLOBAL PROPERTY CORVANE_SIP_${module}_CHECKED TRUE)
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _corvane_sip_require [[${module}]])")
   endif()
   _corvane_sip_collect(${module} ${ARGN})
+endfunction()
+
+function(_corvane_sip_require module)
+  get_property(known GLOBAL PROPERTY CORVANE_SIP_${module}_TARGET SET)
+  if(NOT known)
+    message(FATAL_ERROR "corvane_sip_add: binding module ${module} is never declared (corvane_sip_module)")
+  endif()
 endfunction()
 
 # Runs at the end of the top folder: writes the module's .sip and pyproject.toml,

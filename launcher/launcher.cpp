@@ -6,6 +6,7 @@
 #include <QTextCodec>
 #include <QVariant>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -111,26 +112,6 @@ bool extendSearchPath(const char* const* pathList, PyObject* systemPaths) {
     return true;
 }
 
-PyRef pyValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return PyRef::borrow(Py_None);
-    switch (v.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Char:
-        return PyRef::steal(PyLong_FromLongLong(v.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return PyRef::steal(PyLong_FromUnsignedLongLong(v.toULongLong()));
-    case QMetaType::Bool:
-        return PyRef::borrow(v.toBool() ? Py_True : Py_False);
-    default:
-        return pyText(v.toString());
-    }
-}
-
 void raiseStartError(const StartError& e) {
     PyObject* builtins = PyEval_GetBuiltins();  // borrowed
     QByteArray name = e.type.toUtf8();
@@ -158,7 +139,8 @@ bool runMainModule(const char* mainName, int* status) {
         return !PyErr_Occurred();
     } catch (const SystemExit& e) {
         PyErr_Clear();
-        PyRef code = pyValue(e.code);
+        PyRef code = pyScalar(e.code);
+        if (!code && !PyErr_Occurred()) code = pyText(e.code.toString());
         if (code) PyErr_SetObject(PyExc_SystemExit, code.get());
     } catch (const StartError& e) {
         PyErr_Clear();
@@ -262,6 +244,11 @@ int start_application(int argc, char** argv, ExtensionModule* extensions, const 
     systemPaths.reset();
     if (!installPythonLogging() || !installExceptHook()) return handle_exception();
 
+    setProgramEnd([](int code) {
+        finalizeInterpreter();
+        std::fflush(nullptr);
+        std::exit(code);
+    });
     int status = 0;
     if (!runMainModule(mainName, &status)) return handle_exception();
     finalizeInterpreter();

@@ -1,5 +1,7 @@
 #include "application/hxapplication.h"
 
+#include "core/systemexit.h"
+
 #include "application/iproject.h"
 #include "core/decorators.h"
 #include "core/hxsettings.h"
@@ -249,6 +251,8 @@ void HXApplication::reinitContinue() {
         startTimerIdle();
         window = project_->main_window();
         if (window) window->reinitSript();
+    } catch (const SystemExit& e) {
+        endProgram(e.status());
     } catch (const std::exception& e) {
         log().error(QStringLiteral("Re-initialisation failed: %s"), QString::fromUtf8(e.what()));
     } catch (...) {

@@ -19,22 +19,11 @@ public:
     virtual QString dbname() const = 0;
 };
 
-// The display layer's answers and prompts used by the core (filled by the display interface).
-class IDisplayPrompt {
-public:
-    virtual ~IDisplayPrompt() = default;
-    virtual bool useDesktop() const = 0;
-    virtual bool localDesktop() const = 0;
-    // A warning box with an OK button; false when it could not be shown.
-    virtual bool warningBox(const QString& title, const QString& text) = 0;
-};
-
 struct PackageState {
     IProjectFiles* project = nullptr;
     bool no_python_cache = false;
     std::optional<QString> base_dir;  // set by create_app to filedir(".")
     void* dgi = nullptr;              // the loaded display interface (opaque here)
-    IDisplayPrompt* prompt = nullptr;
     bool frozen = true;               // running from the embedded tree
     QString packageDir = QStringLiteral(":/corvanelib");
 };

@@ -1,9 +1,9 @@
 #include "core/pyinterp.h"
 
 #include "core/logging.h"
+#include "core/systemexit.h"
 
 #include <QString>
-#include <cstdlib>
 
 namespace corvane {
 
@@ -70,9 +70,7 @@ PyObject* cl_excepthook(PyObject*, PyObject* args) {
     if (!PyArg_ParseTuple(args, "OOO:excepthook", &type, &value, &tb)) return nullptr;
     if (PyType_Check(type) && PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(type),
                                                reinterpret_cast<PyTypeObject*>(PyExc_SystemExit))) {
-        int status = exitStatusForSystemExit(value);
-        finalizeInterpreter();
-        std::exit(status);
+        endProgram(exitStatusForSystemExit(value));
     }
     PyErr_Display(type, value, tb);
     Py_RETURN_NONE;
@@ -168,6 +166,31 @@ _installed = True
 PyRef pyText(const QString& s) {
     QByteArray u = s.toUtf8();
     return PyRef::steal(PyUnicode_FromStringAndSize(u.constData(), u.size()));
+}
+
+PyRef pyScalar(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return PyRef::borrow(Py_None);
+    switch (v.userType()) {
+    case QMetaType::Bool:
+        return PyRef::borrow(v.toBool() ? Py_True : Py_False);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return PyRef::steal(PyLong_FromLongLong(v.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return PyRef::steal(PyLong_FromUnsignedLongLong(v.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return PyRef::steal(PyFloat_FromDouble(v.toDouble()));
+    case QMetaType::QString:
+        return pyText(v.toString());
+    default:
+        return PyRef();
+    }
 }
 
 QString qtext(PyObject* s) {

@@ -12,7 +12,9 @@
 #include <Python.h>
 #pragma pop_macro("slots")
 
+#include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <utility>
 
 namespace corvane {
@@ -50,6 +52,10 @@ private:
 
 // A new str object for `s`, or null with a Python error pending.
 PyRef pyText(const QString& s);
+// The scalar part of the program's one value conversion (script/pycall.h builds
+// the rest on it): null or invalid -> None, bool, the integer types (unsigned
+// 64-bit kept whole), double, text. Null, with nothing pending, for other types.
+PyRef pyScalar(const QVariant& v);
 // The text of a str object; a null text (and no error left pending) for anything else.
 QString qtext(PyObject* s);
 
@@ -81,3 +87,6 @@ bool installPythonLogging();
 extern "C" PyObject* PyInit__corvanelog();
 
 }  // namespace corvane
+
+// A Python object carried in a QVariant (toVariant's answer for objects without a Qt value).
+Q_DECLARE_METATYPE(corvane::PyRef)

@@ -1,5 +1,7 @@
 #include "core/utils.h"
 
+#include "core/userprompt.h"
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
@@ -228,9 +230,10 @@ DependencyCheck checkDependencies(const QVector<Dependency>& dependencies, bool 
             msg += pyformat(QStringLiteral("Instale el paquete %s.\n%s"), {hint, QVariant(errors)});
         }
         if (stop) {
-            IDisplayPrompt* prompt = package().prompt;
-            if (prompt && prompt->useDesktop() && prompt->localDesktop() &&
-                !prompt->warningBox(QStringLiteral("Corvane - Dependencias Incumplidas -"), msg))
+            UserPrompt& prompt = UserPrompt::get();
+            if (prompt.localDesktop())
+                prompt.warning(nullptr, QStringLiteral("Corvane - Dependencias Incumplidas -"), msg);
+            else
                 utilsLog().error("No se puede mostrar el diálogo de dependecias incumplidas");
             if (!imFrozen()) result.exitStatus = 32;
         }

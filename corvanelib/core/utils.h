@@ -72,7 +72,7 @@ struct DependencyCheck {
     std::optional<int> exitStatus;  // 32 when a required component is missing and not frozen
 };
 // Probes every component in order; failures give hints in the log and, with stop,
-// a warning box on a local desktop (through package().prompt) and status 32 unless frozen.
+// a warning box on a local desktop (through the user prompt) and status 32 unless frozen.
 DependencyCheck checkDependencies(const QVector<Dependency>& dependencies, bool stop = true);
 QStringList& DEPENDECIE_CHECKED();
 

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QDate>
 #include <QTime>
-#include <QInputDialog>
 #include <QRegularExpression>
 #include <cstdio>
 
 #include "core/decorators.h"
 #include "core/logging.h"
+#include "core/userprompt.h"
 #include "core/xmltree.h"
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
@@ -30,11 +30,7 @@ HXSqlQuery::LargeValueFetcher& largeValueFetcher() {
 }
 
 std::optional<QString> askWithDialog(const QString& title, const QString& label) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-    bool ok = false;
-    QString text = QInputDialog::getText(nullptr, title, label, QLineEdit::Normal, QString(), &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    return UserPrompt::get().getText(nullptr, title, label);
 }
 
 HXSqlQuery::ParameterAsker& parameterAsker() {

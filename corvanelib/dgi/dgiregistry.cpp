@@ -59,8 +59,6 @@ std::unique_ptr<dgi_schema> load_dgi(const QString& name) {
         dgi = module->entry();
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
-    } catch (const StartError& e) {
-        failure = e.type + QStringLiteral(": ") + e.message;
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }

@@ -1,71 +1,75 @@
 #include "dgi/userprompt.h"
 
-#include "core/logging.h"
+#include "dgi/dgi_schema.h"
 
 #include <QApplication>
 #include <QFontDialog>
-#include <QPointer>
+#include <QInputDialog>
 #include <QProgressDialog>
 
 namespace corvane {
 
 namespace {
 
-UserPrompt* installed = nullptr;
-
-const Logger& log() { return Logger::get(QStringLiteral("corvanelib.userprompt")); }
-
-bool canShow() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
-
 QWidget* parentOr(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
 
 }  // namespace
-
-UserPrompt& UserPrompt::get() {
-    if (installed) return *installed;
-    static QtUserPrompt qtPrompt;
-    return qtPrompt;
-}
-
-void UserPrompt::install(UserPrompt* prompt) { installed = prompt; }
 
 struct QtUserPrompt::Progress {
     QPointer<QProgressDialog> dialog;
 };
 
-QtUserPrompt::QtUserPrompt() = default;
+QtUserPrompt::QtUserPrompt(const dgi_schema* dgi) : dgi_(dgi) {}
 
 QtUserPrompt::~QtUserPrompt() { delete progress_; }
 
+bool QtUserPrompt::headlessPlatform(const QString& name) {
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal") ||
+           name == QLatin1String("minimalegl");
+}
+
+bool QtUserPrompt::dialogsCanShow() {
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           !headlessPlatform(QGuiApplication::platformName());
+}
+
+bool QtUserPrompt::localDesktop() const { return dialogsCanShow() && (!dgi_ || dgi_->localDesktop()); }
+
 void QtUserPrompt::information(QWidget* parent, const QString& title, const QString& text) {
-    if (!canShow()) return log().info(QStringLiteral("%s: %s"), title, text);
+    if (!localDesktop()) return log_.information(parent, title, text);
     QMessageBox::information(parentOr(parent), title, text);
 }
 
 void QtUserPrompt::warning(QWidget* parent, const QString& title, const QString& text) {
-    if (!canShow()) return log().warning(QStringLiteral("%s: %s"), title, text);
+    if (!localDesktop()) return log_.warning(parent, title, text);
     QMessageBox::warning(parentOr(parent), title, text);
 }
 
 void QtUserPrompt::critical(QWidget* parent, const QString& title, const QString& text) {
-    if (!canShow()) return log().error(QStringLiteral("%s: %s"), title, text);
+    if (!localDesktop()) return log_.critical(parent, title, text);
     QMessageBox::critical(parentOr(parent), title, text);
 }
 
 QMessageBox::StandardButton QtUserPrompt::question(QWidget* parent, const QString& title, const QString& text,
                                                    QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon) {
-    if (!canShow()) {
-        log().warning(QStringLiteral("%s: %s (no display: default answer)"), title, text);
-        return defaultButton;
-    }
+    if (!localDesktop()) return log_.question(parent, title, text, buttons, defaultButton, icon);
     QMessageBox box(icon, title, text, buttons, parentOr(parent));
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+std::optional<QString> QtUserPrompt::getText(QWidget* parent, const QString& title, const QString& label,
+                                             const QString& text) {
+    if (!localDesktop()) return log_.getText(parent, title, label, text);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parentOr(parent), title, label, QLineEdit::Normal, text, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
 std::optional<QFont> QtUserPrompt::chooseFont(QWidget* parent, const QFont& initial) {
-    if (!canShow()) return std::nullopt;
+    if (!localDesktop()) return std::nullopt;
     bool ok = false;
     QFont font = QFontDialog::getFont(&ok, initial, parentOr(parent));
     if (!ok) return std::nullopt;
@@ -73,12 +77,12 @@ std::optional<QFont> QtUserPrompt::chooseFont(QWidget* parent, const QFont& init
 }
 
 void QtUserPrompt::aboutQt(QWidget* parent) {
-    if (canShow()) QMessageBox::aboutQt(parentOr(parent));
+    if (localDesktop()) QMessageBox::aboutQt(parentOr(parent));
 }
 
 void QtUserPrompt::progressStart(const QString& title, const QString& text, int steps) {
     progressEnd();
-    if (!canShow()) return log().info(QStringLiteral("%s: %s"), title, text);
+    if (!localDesktop()) return log_.progressStart(title, text, steps);
     progress_ = new Progress;
     progress_->dialog = new QProgressDialog(text, QString(), 0, steps, QApplication::activeWindow());
     progress_->dialog->setWindowTitle(title);
@@ -96,6 +100,10 @@ void QtUserPrompt::progressEnd() {
     if (progress_->dialog) progress_->dialog->deleteLater();
     delete progress_;
     progress_ = nullptr;
+}
+
+void QtUserPrompt::hideSplash() {
+    if (splash_) splash_->hide();
 }
 
 }  // namespace corvane

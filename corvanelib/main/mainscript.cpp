@@ -15,13 +15,13 @@
 #include "legacy/hxtexteditoutput.h"
 #include "legacy/legacywidgets.h"
 #include "legacy/numberlocale.h"
+#include "dgi/userprompt.h"
 #include "main/connectiondialog.h"
 #include "core/commandline.h"
 #include "core/deploy.h"
 #include "core/package.h"
 #include "core/utils.h"
 #include "main/pythonhooks.h"
-#include "main/sqlprompt.h"
 #include "main/startapp.h"
 #include "sql/xjconnection.h"
 #include "script/scriptruntime.h"
@@ -101,7 +101,8 @@ void choose_connection(const CorvaneOptions& options, dgi_schema& dgi, IProject*
         const ConnectionParameters c = translate_connstring(options.connection);
         if (project) project->load_db(c.dbname, c.host, c.port, c.user, c.password, c.driver_alias);
     } else if (dgi.localDesktop() && !dgi.mobilePlatform()) {
-        if (project && app) show_connection_dialog(*project, *app, dgi);
+        // Off screen nobody could fill the dialog in: no connection parameters.
+        if (project && app && UserPrompt::get().localDesktop()) show_connection_dialog(*project, *app, dgi);
     } else if (dgi.localDesktop()) {
         if (project)
             project->load_db(QStringLiteral("corvane.sqlite3"), QString(), QString(), QString(), QString(),
@@ -115,10 +116,10 @@ struct Run {
     std::unique_ptr<QApplication> ownApp;
     std::unique_ptr<IProject> project;
     std::unique_ptr<QSplashScreen> splash;
-    std::unique_ptr<SqlPromptAdapter> sqlPrompt;
+    std::unique_ptr<QtUserPrompt> prompt;
     QPointer<HXApplication> app;  // the application object, once given the run's collaborators
     ~Run() {
-        if (sqlPrompt && XJUserPrompt::instance() == sqlPrompt.get()) XJUserPrompt::setInstance(nullptr);
+        if (prompt && &UserPrompt::get() == prompt.get()) UserPrompt::install(nullptr);
         splash.reset();
         if (app) {
             app->setProject(nullptr);
@@ -128,7 +129,6 @@ struct Run {
         unloadMainFormModules();
         if (package().dgi == dgi.get()) {
             package().dgi = nullptr;
-            package().prompt = nullptr;
         }
         dgi.reset();  // an interface may own widgets (a remote main form)
         ownApp.reset();
@@ -170,8 +170,11 @@ int main(const QStringList& argv) {
     Run run;
     run.dgi = load_dgi(options.dgi);
     dgi_schema& dgi = *run.dgi;
-    run.sqlPrompt = std::make_unique<SqlPromptAdapter>(&dgi);
-    XJUserPrompt::setInstance(run.sqlPrompt.get());
+    // The interface's dialogs, unless a prompt is installed already (a test's).
+    if (!UserPrompt::installed()) {
+        run.prompt = std::make_unique<QtUserPrompt>(&dgi);
+        UserPrompt::install(run.prompt.get());
+    }
     if (dgi.isDeployed()) download_files(true, QDir::currentPath());
     package().no_python_cache = options.no_python_cache;
     if (options.trace_debug) installTraceit();
@@ -216,7 +219,7 @@ int main(const QStringList& argv) {
     choose_connection(options, dgi, project, app);
 
     if (dgi.useDesktop() && dgi.localDesktop() && app) run.splash.reset(show_splashscreen(dgi, project));
-    run.sqlPrompt->setSplash(run.splash.get());
+    if (run.prompt) run.prompt->setSplash(run.splash.get());
     if (project) {
         project->setSplash(run.splash.get());
         project->run();

@@ -5,6 +5,8 @@
 #include "main/pythonhooks.h"
 
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 #include <cstdio>
 
 static_assert(PY_MAJOR_VERSION >= 3, "Tienes que usar Python 3 o superior.");
@@ -29,21 +31,27 @@ const char* eventName(int what) {
     }
 }
 
+// The lines of each source file, read once; a module without a file (from the
+// tree, or built in memory) has none.
 QString sourceLine(QString file, int line) {
+    static QHash<QString, QStringList> sources;
     if (file.endsWith(QLatin1String(".pyc")) || file.endsWith(QLatin1String(".pyo"))) file.chop(1);
-    if (file.startsWith(QLatin1Char(':'))) return QString();  // the tree holds no sources
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    for (int n = 1; !f.atEnd(); ++n) {
-        const QByteArray l = f.readLine();
-        if (n == line) {
-            // Trailing blanks go; the indentation stays.
-            QString text = QString::fromUtf8(l);
-            while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
-            return text;
+    if (file.isEmpty() || file.startsWith(QLatin1Char(':'))) return QString();
+    auto it = sources.find(file);
+    if (it == sources.end()) {
+        QStringList lines;
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            while (!f.atEnd()) {
+                // Trailing blanks go; the indentation stays.
+                QString text = QString::fromUtf8(f.readLine());
+                while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+                lines << text;
+            }
         }
+        it = sources.insert(file, lines);
     }
-    return QString();
+    return it->value(line - 1);
 }
 
 int traceit(PyObject*, PyFrameObject* frame, int what, PyObject*) {

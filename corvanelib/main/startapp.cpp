@@ -5,7 +5,7 @@
 #include "core/logging.h"
 #include "core/systemexit.h"
 #include "dgi/dgi_schema.h"
-#include "dgi/dgidisplayprompt.h"
+#include "dgi/userprompt.h"
 #include "core/package.h"
 
 #include <QApplication>
@@ -17,7 +17,12 @@
 #include <QScreen>
 #include <QSplashScreen>
 #include <QStyle>
+#include <cerrno>
+#include <cstdio>
 #include <deque>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 
 namespace corvane {
@@ -69,9 +74,29 @@ QFont applicationFont(bool mobile) {
 }
 
 bool displayReachable() {
-    // Qt ends the process when its default platform finds no display.
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    // Platform plug-in options follow a colon ("offscreen:fontengine=...").
+    if (QtUserPrompt::headlessPlatform(qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0)))
+        return true;
+    // Qt aborts the process when its platform cannot start: try it in a child first.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return true;  // no probe: let Qt try
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDERR_FILENO);
+        static char name[] = "corvane";
+        static char* argv[] = {name, nullptr};
+        static int argc = 1;
+        QGuiApplication probe(argc, argv);
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 QApplication* create_app(dgi_schema& dgi, const QStringList& args) {
@@ -79,8 +104,8 @@ QApplication* create_app(dgi_schema& dgi, const QStringList& args) {
     if (!app) {
         if (!displayReachable())
             throw StartError{QStringLiteral("RuntimeError"),
-                             QStringLiteral("No display to show Corvane on: set DISPLAY, or QT_QPA_PLATFORM=offscreen "
-                                            "to run without a screen")};
+                             QStringLiteral("No display to show Corvane on: set DISPLAY to a display that can be "
+                                            "reached, or QT_QPA_PLATFORM=offscreen to run without a screen")};
         // Qt 5 reads these only before the application object exists.
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
@@ -90,9 +115,6 @@ QApplication* create_app(dgi_schema& dgi, const QStringList& args) {
     }
     package().base_dir = filedir(QStringLiteral("."));
     package().dgi = &dgi;
-    static std::unique_ptr<DgiDisplayPrompt> prompt;
-    prompt = std::make_unique<DgiDisplayPrompt>(&dgi);
-    package().prompt = prompt.get();
     if (!dgi.localDesktop()) return app;
 
     for (const char* font : kFonts) {

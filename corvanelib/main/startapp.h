@@ -13,7 +13,8 @@ namespace corvane {
 class dgi_schema;
 class IProject;
 
-// Whether Qt's platform can find a display (or is told to run without one).
+// Whether Qt's platform can start: told to run without a screen, or a named
+// display that a child process could open.
 bool displayReachable();
 
 // The application object for the command line (the one already made, when a

@@ -34,10 +34,17 @@ Project* g_instance = nullptr;
 
 QTextCodec* latin9() { return QTextCodec::codecForName("ISO-8859-15"); }
 
+// Text of a column; a byte value is read whole, a NUL inside it included.
 QString textOf(const QVariant& v) {
-    if (v.userType() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    if (v.userType() == QMetaType::QByteArray) {
+        const QByteArray b = v.toByteArray();
+        return QString::fromUtf8(b.constData(), b.size());
+    }
     return v.isNull() ? QString() : v.toString();
 }
+
+// The longest file or folder name the file system takes, in bytes.
+constexpr int kNameMax = 255;
 
 }  // namespace
 
@@ -49,8 +56,12 @@ ProjectServices& projectServices() {
 }
 
 bool safePathComponent(const QString& text) {
-    return !text.isEmpty() && !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\')) &&
-           !text.contains(QLatin1String(".."));
+    if (text.isEmpty() || text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')) ||
+        text.contains(QLatin1String("..")) || QFile::encodeName(text).size() > kNameMax)
+        return false;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
 }
 
 bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error) {
@@ -67,22 +78,22 @@ bool isUtf8ModuleFile(const QString& filename) {
 
 QByteArray encodeModuleText(const QString& filename, const QString& text) {
     if (isUtf8ModuleFile(filename)) return text.toUtf8();
-    QByteArray out;
-    out.reserve(text.size());
-    QTextCodec* codec = latin9();
-    // Character by character, so an unrepresentable one becomes "?".
-    for (int i = 0; i < text.size(); ++i) {
-        int len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString ch = text.mid(i, len);
-        QTextCodec::ConverterState st(QTextCodec::ConvertInvalidToNull);
-        const QByteArray b = codec->fromUnicode(ch.constData(), ch.size(), &st);
-        if (st.invalidChars > 0 || b.isEmpty())
-            out.append('?');
-        else
-            out.append(b);
-        i += len - 1;
+    // The codec writes "?" for a character it cannot represent; a character
+    // beyond the basic plane is one "?", not one per surrogate.
+    QString bmp;
+    const QString* source = &text;
+    for (const QChar c : text) {
+        if (c.isSurrogate()) {
+            bmp.reserve(text.size());
+            for (int i = 0; i < text.size(); ++i) {
+                if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+                bmp += text.at(i).isSurrogate() ? QChar(0xFFFD) : text.at(i);
+            }
+            source = &bmp;
+            break;
+        }
     }
-    return out;
+    return latin9()->fromUnicode(*source);
 }
 
 // ---------------------------------------------------------------- File
@@ -245,6 +256,7 @@ void Project::load_db(const QString& dbname, const QString& host, const QString&
     dbserver = DBServer{host, port, driveralias};
     dbauth = DBAuth{user, passwd};
     dbname_ = dbname;
+    connectionGiven_ = true;
     actions.clear();
     tables.clear();
 }
@@ -297,6 +309,8 @@ bool Project::runFailed(const QString& text) {
 bool Project::run() {
     runError_.clear();
     if (!conn) {
+        // No connection is made before there are connection parameters.
+        if (!connectionGiven_) return false;
         conn = std::make_unique<XJConnection>(dbname_, dbserver.host, dbserver.port, dbauth.username,
                                               dbauth.password, dbserver.type);
     }
@@ -395,11 +409,9 @@ bool Project::cacheModuleFiles() {
         keys += file->filekey.toUtf8() + '\n';
         QDir().mkpath(QFileInfo(file->path).absolutePath());
         if (!QFileInfo::exists(file->path)) {
-            const QString sql = QStringLiteral("SELECT contenido FROM hxfiles WHERE idmodulo = %1 AND nombre = %2 AND sha = %3")
-                                    .arg(conn->formatValue(QStringLiteral("string"), idmodulo),
-                                         conn->formatValue(QStringLiteral("string"), nombre),
-                                         conn->formatValue(QStringLiteral("string"), sha));
-            if (!text->execute(sql)) return runFailed(pyformat(QStringLiteral("run: %s"), {text->lastError()}));
+            if (!text->execute(QStringLiteral("SELECT contenido FROM hxfiles WHERE idmodulo = $1 AND nombre = $2 AND sha = $3"),
+                               {idmodulo, nombre, sha}))
+                return runFailed(pyformat(QStringLiteral("run: %s"), {text->lastError()}));
             bool ok = false;
             const XJRow row = text->fetchOne(&ok);
             const QVariant content = ok ? row.value(0) : QVariant();

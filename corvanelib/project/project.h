@@ -127,8 +127,9 @@ public:
 
     void load_db(const QString& dbname, const QString& host, const QString& port, const QString& user,
                  const QString& passwd, const QString& driveralias);
-    // False when the connection does not open (or its name cannot be a folder), or
-    // when a query or a cache write fails: then runError() tells why.
+    // False without connection parameters (load_db not called: no connection is
+    // made), when the connection does not open (or its name cannot be a folder),
+    // or when a query or a cache write fails: then runError() tells why.
     bool run();
     QString runError() const { return runError_; }
 
@@ -175,6 +176,7 @@ public:
     DBServer dbserver;
     DBAuth dbauth;
     QString dbname_;
+    bool connectionGiven_ = false;  // load_db was called
     std::unique_ptr<XJConnection> conn;
     QString apppath;
     double version = 0.6;

@@ -115,16 +115,25 @@ public:
     }
     QString test() override { return QStringLiteral("0/0"); }
 
-    // Our objects reach the script as their wrappers; a result that is not a
-    // number, text or boolean comes back as a PyRef.
+    // Through the one conversion (script/pycall.h): our objects reach the script
+    // as their wrappers; a result without a Qt value comes back as a PyRef.
     QVariant call(const QString& function, const QVariantList& args, QObject* context, bool showErrors) override {
         script::GilLock lock;
-        PyRef tuple = PyRef::steal(PyTuple_New(args.size()));
-        for (int i = 0; i < args.size(); ++i) PyTuple_SET_ITEM(tuple.get(), i, script::toPython(args.at(i)).release());
+        PyRef tuple = p_.scripts().toPython(args);
+        if (!tuple) {
+            Logger::get(QStringLiteral("main.Project")).error("js.call: %s", ScriptEngine::takeError());
+            return QVariant();
+        }
         PyRef ctx = context ? script::wrap(context) : PyRef();
         QString raised;
         PyRef r = p_.callPy(function, tuple.get(), ctx.get(), showErrors, &raised);
-        return r ? ScriptEngine::toVariant(r.get()) : QVariant();
+        if (!r) return QVariant();
+        script::PyError error;
+        const QVariant value = script::toVariant(r.get(), &error);
+        if (error.isSet())
+            Logger::get(QStringLiteral("main.Project")).error("js.call: el resultado de %s no se puede leer: %s", function,
+                                                              error.message);
+        return value;
     }
 
     void staticLoaderSetup() override {}

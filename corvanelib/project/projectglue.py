@@ -144,7 +144,10 @@ form = None
 
 
 def _interpreter_module(name):
-    # Names of the interpreter's own modules: a script must not take their place.
+    # Names of the interpreter's own modules and of the program's package: a
+    # script must not take their place.
+    if name == "corvanelib" or name.startswith("corvanelib."):
+        return True
     if name in sys.builtin_module_names or name in getattr(sys, "stdlib_module_names", ()):
         return True
     known = sys.modules.get(name)

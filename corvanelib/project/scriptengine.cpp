@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "project/project.h"
 #include "project/projectglue_source.h"
+#include "script/pycall.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -219,78 +220,26 @@ bool ScriptEngine::convert(const QString& qsPath, const QString& target, QString
 
 QString ScriptEngine::takeError() {
     if (!PyErr_Occurred()) return QString();
-    PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
-    PyRef t = PyRef::steal(type), v = PyRef::steal(value), b = PyRef::steal(tb);
-    QString text;
-    PyRef tbmod = PyRef::steal(PyImport_ImportModule("traceback"));
-    if (tbmod) {
-        PyRef lines = PyRef::steal(PyObject_CallMethod(tbmod.get(), "format_exception", "OOO", t.get() ? t.get() : Py_None,
-                                                       v.get() ? v.get() : Py_None, b.get() ? b.get() : Py_None));
-        if (lines) {
-            PyRef empty = pyText(QString());
-            PyRef joined = PyRef::steal(PyUnicode_Join(empty.get(), lines.get()));
-            if (joined) text = qtext(joined.get());
-        }
-    }
-    if (text.isEmpty() && v) {
-        PyRef s = PyRef::steal(PyObject_Str(v.get()));
-        if (s) text = qtext(s.get());
-    }
-    PyErr_Clear();
+    const script::PyError e = script::takeError();
+    // An exit request of a script follows the launcher's exit table.
+    script::endOnExitRequest(e);
+    QString text = e.traceback.isEmpty() ? e.message : e.traceback;
     while (text.endsWith(QLatin1Char('\n'))) text.chop(1);
     return text;
 }
 
 PyRef ScriptEngine::toPython(const QVariantList& list) {
     PyRef tuple = PyRef::steal(PyTuple_New(list.size()));
-    for (int i = 0; i < list.size(); ++i) PyTuple_SET_ITEM(tuple.get(), i, toPython(list.at(i)).release());
+    for (int i = 0; tuple && i < list.size(); ++i) {
+        PyRef item = script::toPython(list.at(i));
+        if (!item) return PyRef();
+        PyTuple_SET_ITEM(tuple.get(), i, item.release());
+    }
     return tuple;
 }
 
-PyRef ScriptEngine::toPython(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return PyRef::borrow(Py_None);
-    if (v.canConvert<PyRef>() && v.userType() == qMetaTypeId<PyRef>()) return v.value<PyRef>();
-    switch (v.userType()) {
-    case QMetaType::Bool:
-        return PyRef::borrow(v.toBool() ? Py_True : Py_False);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return PyRef::steal(PyLong_FromLongLong(v.toLongLong()));
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return PyRef::steal(PyFloat_FromDouble(v.toDouble()));
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        const QVariantList l = v.toList();
-        PyRef out = PyRef::steal(PyList_New(l.size()));
-        for (int i = 0; i < l.size(); ++i) PyList_SET_ITEM(out.get(), i, toPython(l.at(i)).release());
-        return out;
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap m = v.toMap();
-        PyRef out = PyRef::steal(PyDict_New());
-        for (auto it = m.begin(); it != m.end(); ++it) {
-            PyRef k = pyText(it.key());
-            PyDict_SetItem(out.get(), k.get(), toPython(it.value()).get());
-        }
-        return out;
-    }
-    default:
-        return pyText(v.toString());
-    }
-}
+PyRef ScriptEngine::toPython(const QVariant& v) { return script::toPython(v); }
 
-QVariant ScriptEngine::toVariant(PyObject* o) {
-    if (!o || o == Py_None) return QVariant();
-    if (PyBool_Check(o)) return QVariant(o == Py_True);
-    if (PyLong_Check(o)) return QVariant(qlonglong(PyLong_AsLongLong(o)));
-    if (PyFloat_Check(o)) return QVariant(PyFloat_AsDouble(o));
-    if (PyUnicode_Check(o)) return QVariant(qtext(o));
-    return QVariant::fromValue(PyRef::borrow(o));
-}
+QVariant ScriptEngine::toVariant(PyObject* o) { return script::toVariant(o); }
 
 }  // namespace corvane

@@ -55,11 +55,14 @@ public:
     // atomically). False with the reason.
     bool convert(const QString& qsPath, const QString& target, QString* error);
 
-    // The pending Python error as text with its trace (cleared); empty without one.
+    // The pending Python error as text with its trace (cleared); empty without
+    // one. An exit request or a keyboard interrupt ends the program instead, as
+    // the launcher's exit table says.
     static QString takeError();
     // A Python callable running the function (null result with an error set = raise).
     static PyRef cfunction(std::function<PyObject*(PyObject* args)> fn);
 
+    // The program's one conversion (script/pycall.h); a list becomes a tuple.
     PyRef toPython(const QVariantList& list);
     static PyRef toPython(const QVariant& v);
     static QVariant toVariant(PyObject* o);
@@ -75,4 +78,3 @@ private:
 
 }  // namespace corvane
 
-Q_DECLARE_METATYPE(corvane::PyRef)

@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <QStringList>
+#include <cstdio>
+
+#include "core/systemexit.h"
 
 namespace corvane {
 namespace script {
@@ -145,33 +148,143 @@ PyRef callDotted(const QString& dotted, const QVariantList& args, PyError* error
     return fn ? call(fn.get(), args, error) : fn;
 }
 
-PyRef toPython(const QVariant& value) {
-    GilLock gil;
-    if (QMetaType::typeFlags(value.userType()) & QMetaType::PointerToQObject)
-        return wrap(value.value<QObject*>());
+namespace {
+
+// PyQt5's own conversion, for the Qt value types (QDate, QByteArray, ...).
+PyRef viaPyQt(const QVariant& value) {
     const sipAPIDef* api = sipApi();
     const sipTypeDef* td = findType("QVariant");
-    if (!api || !td) {
-        PyErr_SetString(PyExc_ImportError, "PyQt5 is not available");
-        return PyRef();
-    }
+    if (!api || !td) return pyText(value.toString());
     QVariant copy(value);
-    return PyRef::steal(api->api_convert_from_type(&copy, td, nullptr));
+    PyRef out = PyRef::steal(api->api_convert_from_type(&copy, td, nullptr));
+    if (!out) {
+        PyErr_Clear();
+        return pyText(value.toString());
+    }
+    return out;
 }
 
-QVariant toVariant(PyObject* value) {
+void setOverflow(PyObject* value, PyError* error) {
+    PyErr_Clear();
+    PyRef digits = PyRef::steal(PyObject_Str(value));
+    PyErr_Clear();
+    const QString text = QStringLiteral("El entero %1 no cabe en 64 bits").arg(qtext(digits.get()));
+    PyErr_SetString(PyExc_OverflowError, text.toUtf8().constData());
+    storeError(error);
+}
+
+}  // namespace
+
+PyRef toPython(const QVariant& value) {
     GilLock gil;
+    const int type = value.userType();
+    if (type == qMetaTypeId<PyRef>()) {
+        PyRef held = value.value<PyRef>();
+        return held ? held : PyRef::borrow(Py_None);
+    }
+    if (QMetaType::typeFlags(type) & QMetaType::PointerToQObject) return wrap(value.value<QObject*>());
+    if (PyRef scalar = pyScalar(value)) return scalar;
+    if (PyErr_Occurred()) return PyRef();
+    switch (type) {
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList l = value.toList();
+        PyRef out = PyRef::steal(PyList_New(l.size()));
+        for (int i = 0; out && i < l.size(); ++i) {
+            PyRef item = toPython(l.at(i));
+            if (!item) return PyRef();
+            PyList_SET_ITEM(out.get(), i, item.release());
+        }
+        return out;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap m = value.toMap();
+        PyRef out = PyRef::steal(PyDict_New());
+        for (auto it = m.begin(); out && it != m.end(); ++it) {
+            PyRef k = pyText(it.key()), v = toPython(it.value());
+            if (!k || !v || PyDict_SetItem(out.get(), k.get(), v.get()) < 0) return PyRef();
+        }
+        return out;
+    }
+    default:
+        return viaPyQt(value);
+    }
+}
+
+QVariant toVariant(PyObject* value, PyError* error) {
+    GilLock gil;
+    if (!value || value == Py_None) return QVariant();
+    if (PyBool_Check(value)) return QVariant(value == Py_True);
+    if (PyLong_Check(value)) {
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(value, &overflow);
+        if (!overflow && !PyErr_Occurred()) return QVariant(qlonglong(n));
+        if (overflow > 0) {
+            PyErr_Clear();
+            const unsigned long long u = PyLong_AsUnsignedLongLong(value);
+            if (!PyErr_Occurred()) return QVariant(qulonglong(u));
+        }
+        setOverflow(value, error);
+        return QVariant();
+    }
+    if (PyFloat_Check(value)) return QVariant(PyFloat_AsDouble(value));
+    if (PyUnicode_Check(value)) return QVariant(qtext(value));
     if (QObject* obj = unwrap(value)) return QVariant::fromValue(obj);
+    if (PyList_Check(value) || PyTuple_Check(value)) {
+        QVariantList out;
+        const Py_ssize_t n = PySequence_Fast_GET_SIZE(value);
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            PyError itemError;
+            out << toVariant(PySequence_Fast_GET_ITEM(value, i), &itemError);
+            if (itemError.isSet()) {
+                if (error) *error = itemError;
+                return QVariant();
+            }
+        }
+        return out;
+    }
+    if (PyDict_Check(value)) {
+        QVariantMap out;
+        PyObject *key = nullptr, *item = nullptr;
+        bool textKeys = true;
+        for (Py_ssize_t pos = 0; textKeys && PyDict_Next(value, &pos, &key, &item);) {
+            if (!PyUnicode_Check(key)) {
+                textKeys = false;
+                break;
+            }
+            PyError itemError;
+            out.insert(qtext(key), toVariant(item, &itemError));
+            if (itemError.isSet()) {
+                if (error) *error = itemError;
+                return QVariant();
+            }
+        }
+        if (textKeys) return out;
+    }
     const sipAPIDef* api = sipApi();
     const sipTypeDef* td = findType("QVariant");
-    if (!api || !td || !value) return QVariant();
-    int state = 0, err = 0;
-    void* p = api->api_convert_to_type(value, td, nullptr, 0, &state, &err);
-    QVariant result;
-    if (!err && p) result = *static_cast<QVariant*>(p);
-    if (p) api->api_release_type(p, td, state);
-    PyErr_Clear();
-    return result;
+    // Qt's value types (QDate, QByteArray, ...) through PyQt5; anything else stays a Python object.
+    if (api && td && PyObject_TypeCheck(value, api->api_simplewrapper_type)) {
+        int state = 0, err = 0;
+        void* p = api->api_convert_to_type(value, td, nullptr, 0, &state, &err);
+        QVariant result;
+        if (!err && p) result = *static_cast<QVariant*>(p);
+        if (p) api->api_release_type(p, td, state);
+        PyErr_Clear();
+        if (result.isValid()) return result;
+    }
+    return QVariant::fromValue(PyRef::borrow(value));
+}
+
+void endOnExitRequest(const PyError& error) {
+    if (!error.isSet()) return;
+    GilLock gil;
+    PyObject* exc = error.exception.get();
+    if (PyErr_GivenExceptionMatches(exc, PyExc_SystemExit)) endProgram(exitStatusForSystemExit(exc));
+    if (PyErr_GivenExceptionMatches(exc, PyExc_KeyboardInterrupt)) {
+        if (!error.traceback.isEmpty()) std::fputs(error.traceback.toUtf8().constData(), stderr);
+        endProgram(1);
+    }
 }
 
 PyRef wrap(QObject* obj) {

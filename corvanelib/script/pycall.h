@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QMetaType>
 
 class QObject;
 
@@ -59,11 +60,25 @@ PyRef call(PyObject* callable, const QVariantList& args = {}, PyError* error = n
 // lookup(dotted) then call.
 PyRef callDotted(const QString& dotted, const QVariantList& args = {}, PyError* error = nullptr);
 
-// A QObject* (also a QWidget* or any registered QObject pointer type) becomes its
-// wrapper; anything else goes through PyQt5's QVariant conversion.
+// The program's one conversion between Qt values and Python objects.
+// toPython: null or invalid -> None; a PyRef -> its object; a QObject* (also a
+// QWidget* or any registered QObject pointer type) -> its wrapper; bool, the
+// integer types (unsigned 64-bit kept whole), double, text, lists and maps ->
+// bool, int, float, str, list, dict; Qt's other value types (QDate, QByteArray,
+// ...) -> PyQt5's objects.
 PyRef toPython(const QVariant& value);
-// PyQt5's conversion to QVariant; a wrapped QObject becomes a QObject*.
-QVariant toVariant(PyObject* value);
+// toVariant: None -> invalid; bool, int (signed or unsigned 64-bit), float, str
+// -> their Qt values; a wrapped QObject -> QObject*; list and tuple -> a
+// QVariantList; a dict with text keys -> a QVariantMap; PyQt5's value types ->
+// their Qt values; anything else -> a PyRef holding the object. An int beyond
+// 64 bits gives an invalid QVariant and the OverflowError in *error; nothing is
+// left pending.
+QVariant toVariant(PyObject* value, PyError* error = nullptr);
+
+// A taken SystemExit ends the program with the launcher's status for it, a
+// KeyboardInterrupt prints its traceback and ends it with status 1 (the
+// launcher's exit table); any other error returns.
+void endOnExitRequest(const PyError& error);
 
 // The one wrapper of obj, of its most-derived bound class (None for null).
 PyRef wrap(QObject* obj);

@@ -3,6 +3,7 @@
 #include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
+#include "core/systemexit.h"
 #include "sql/xjuserprompt.h"
 
 #include <cstdio>
@@ -46,9 +47,7 @@ XJConnection::XJConnection(const QString& db_name, const QString& db_host, const
     const QString resolved = driverSql_->aliasToName(driverAlias);
     if (resolved.isNull() || !driverSql_->loadDriver(resolved)) {
         log().error("XJConnection.ERROR: No se encontro el driver '%s'", driverAlias);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::exit(1);
+        throw SystemExit{1};
     }
     driverName_ = driverSql_->driver()->driverName();
     conn_ = driverSql_->driver()->connect(db_name_, db_host_, db_port_, db_userName_, db_password_);

@@ -1,11 +1,10 @@
-// The questions and notices the SQL layer puts to the user. The display
-// interface installs an implementation that shows dialogs; without one nothing
-// is shown: questions answer no and notices go to the log.
-//
-// The layer that owns the dialogs installs one adapter at start-up, e.g. over the
-// display interface's prompt: askYesNo -> an information box with Yes/No, askOkNo
-// -> a warning box with Ok/No, isLocalDesktop -> the interface's local flag,
-// hideSplash -> the application's splash screen.
+// The SQL layer's questions and notices, in the words its Parts use. They go
+// through the program's one user prompt (core/userprompt.h): without an own
+// instance installed, `instance` answers a forwarder to UserPrompt::get(), so
+// askYesNo is an information box with Yes/No (default No), askOkNo a warning
+// box with Ok/No (default No), isLocalDesktop the prompt's localDesktop and
+// hideSplash the prompt's. Without a desktop questions answer no and notices
+// go to the log.
 #pragma once
 
 #include <QString>
@@ -26,8 +25,9 @@ public:
     // Hides the splash screen before a dialog appears.
     virtual void hideSplash() = 0;
 
-    // The process-wide prompt; null when none is installed. Not owned.
+    // The installed prompt (tests), else the forwarder to the user prompt; never null.
     static XJUserPrompt* instance();
+    // Installs a prompt (not owned); null restores the forwarder.
     static void setInstance(XJUserPrompt* prompt);
 };
 

@@ -1,4 +1,5 @@
 #include "application/hxapplication.h"
+#include "core/systemexit.h"
 #include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "dgi/dgi_qt.h"
@@ -16,6 +17,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace corvane;
 using corvane::test::FakeProject;
@@ -132,23 +135,37 @@ TEST(HXApplication, ReinitRunsItsSecondHalfLaterAndOnlyOnce) {
     EXPECT_EQ(windowCalls, (QStringList{"clearInitializedMods", "reinitSript"}));
 }
 
-TEST(HXApplication, FailedReinitClearsItsGuard) {
-    LogCapture log;
-    FakeProject project;
-    int runs = 0;
-    project.onRun = [&] {
-        if (++runs == 1) throw std::runtime_error("database gone");
+// A failed re-initialisation logs its reason (a start error of the project's
+// run as well as any other error) and clears its guard.
+TEST(HXApplication, FailedReinitLogsWhyAndClearsItsGuard) {
+    struct Case {
+        const char* label;
+        std::function<void()> fail;
+        const char* logged;
     };
-    HXApplication app;
-    app.setProject(&project);
-    app.reinit();
-    runPendingTimers();
-    EXPECT_FALSE(app.initializing());
-    EXPECT_TRUE(log.has(Level::Error, QStringLiteral("database gone")));
-    app.reinit();
-    runPendingTimers();
-    EXPECT_EQ(runs, 2);
-    EXPECT_TRUE(project.calls.contains("call:sys.init()():none:1"));
+    const Case cases[] = {
+        {"start error", [] { throw StartError{QStringLiteral("RuntimeError"), QStringLiteral("database gone")}; },
+         "Re-initialisation failed: RuntimeError: database gone"},
+        {"other error", [] { throw std::runtime_error("disk full"); }, "Re-initialisation failed: disk full"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        FakeProject project;
+        int runs = 0;
+        project.onRun = [&] {
+            if (++runs == 1) c.fail();
+        };
+        HXApplication app;
+        app.setProject(&project);
+        app.reinit();
+        runPendingTimers();
+        EXPECT_FALSE(app.initializing()) << c.label;
+        EXPECT_TRUE(log.has(Level::Error, QString::fromUtf8(c.logged))) << c.label;
+        app.reinit();
+        runPendingTimers();
+        EXPECT_EQ(runs, 2) << c.label;
+        EXPECT_TRUE(project.calls.contains("call:sys.init()():none:1")) << c.label;
+    }
 }
 
 TEST(HXApplication, ReinitDoesNothingOnceExiting) {

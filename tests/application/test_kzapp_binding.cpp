@@ -135,14 +135,19 @@ TEST_F(KzAppBindingTest, SignalsReachPythonSlotsAndASlotErrorIsPrinted) {
         "    raise RuntimeError('fallo en el slot ' + name)\n"
         "a.objectNameChanged.connect(broken)\n"
         "a.objectNameChanged.connect(names.append)\n")));
+    // The emit happens inside the script: the line after it runs only when the
+    // slot's error is printed and the script goes on.
     ::testing::internal::CaptureStderr();
-    app->setObjectName(QStringLiteral("otro"));
-    const bool goesOn = test::exec(QStringLiteral("after = True\nimport sys; sys.stderr.flush()\n"));
+    const bool ran = test::exec(QStringLiteral("after = False\n"
+                                               "a.setObjectName('otro')\n"
+                                               "after = True\n"
+                                               "import sys; sys.stderr.flush()\n"));
     const QString printed = QString::fromStdString(::testing::internal::GetCapturedStderr());
     ASSERT_TRUE(test::exec(QStringLiteral("a.objectNameChanged.disconnect()\n")));
     app->setObjectName(QStringLiteral("kzApp"));
 
-    EXPECT_TRUE(goesOn);
+    EXPECT_TRUE(ran);
+    expectTrue(QStringLiteral("after is True"));
     expectTrue(QStringLiteral("names == ['otro']"));
     EXPECT_TRUE(printed.contains(QStringLiteral("Traceback (most recent call last):"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("RuntimeError: fallo en el slot otro"))) << printed.toStdString();

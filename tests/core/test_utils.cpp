@@ -10,6 +10,8 @@
 
 #include "core/logging.h"
 #include "core/package.h"
+#include "core/userprompt.h"
+#include "core/userprompt.h"
 #include "core/utils.h"
 
 using namespace corvane;
@@ -27,15 +29,11 @@ struct FakeProject : IProjectFiles {
     QString dbname() const override { return db; }
 };
 
-struct FakePrompt : IDisplayPrompt {
-    bool desktop = true, shows = true;
+struct FakePrompt : LogUserPrompt {
+    bool desktop = true;
     QStringList boxes;
-    bool useDesktop() const override { return desktop; }
     bool localDesktop() const override { return desktop; }
-    bool warningBox(const QString& title, const QString& text) override {
-        boxes << title + "|" + text;
-        return shows;
-    }
+    void warning(QWidget*, const QString& title, const QString& text) override { boxes << title + "|" + text; }
 };
 
 struct Logs {
@@ -161,7 +159,7 @@ TEST(Utils, Versions) {
 TEST(Utils, CheckDependencies) {
     Logs logs;
     FakePrompt prompt;
-    package().prompt = &prompt;
+    UserPrompt::install(&prompt);
     auto ok = [](const char* v) { return [v] { return DependencyProbe{true, v, {}}; }; };
     auto missing = [](const char* e) { return [e] { return DependencyProbe{false, {}, e}; }; };
 
@@ -187,9 +185,9 @@ TEST(Utils, CheckDependencies) {
     EXPECT_FALSE(r.exitStatus);
     EXPECT_TRUE(logs.lines.isEmpty());
 
-    // frozen: no exit; a box that cannot be shown is logged; without stop no box at all
+    // frozen: no exit; without a desktop the box is logged as not shown; without stop no box at all
     package().frozen = true;
-    prompt.shows = false;
+    prompt.desktop = false;
     r = checkDependencies({{"a", "pkg-a", missing("e"), ""}, {"b", "pkg-b", missing("f"), ""}});
     EXPECT_FALSE(r.exitStatus);
     EXPECT_TRUE(logs.lines.contains("ERROR: No se puede mostrar el diálogo de dependecias incumplidas"));
@@ -197,7 +195,7 @@ TEST(Utils, CheckDependencies) {
     r = checkDependencies({{"c", "pkg-c", missing("e"), ""}}, false);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(prompt.boxes.isEmpty());
-    package().prompt = nullptr;
+    UserPrompt::install(nullptr);
 }
 
 TEST(Paths, FiledirResolvesAgainstTheWorkingCopyWhenFrozen) {

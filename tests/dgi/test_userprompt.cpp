@@ -1,5 +1,7 @@
 #include "dgi/userprompt.h"
 #include "tests/dgi/fakeprompt.h"
+#include "tests/dgi/logcapture.h"
+#include "sql/xjuserprompt.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -39,11 +41,54 @@ TEST(UserPrompt, ProgressGoesThroughTheInstalledPrompt) {
     EXPECT_EQ(fake.asked, (QStringList{"progress:Cargando:3", "step:2", "end"}));
 }
 
-TEST(UserPrompt, UninstallingRestoresTheQtPrompt) {
+TEST(UserPrompt, UninstallingRestoresTheLoggingPrompt) {
     FakePrompt fake;
     {
         Installed guard(&fake);
         EXPECT_EQ(&UserPrompt::get(), &fake);
+        EXPECT_EQ(UserPrompt::installed(), &fake);
     }
-    EXPECT_NE(dynamic_cast<QtUserPrompt*>(&UserPrompt::get()), nullptr);
+    EXPECT_EQ(UserPrompt::installed(), nullptr);
+    EXPECT_NE(dynamic_cast<LogUserPrompt*>(&UserPrompt::get()), nullptr);
+    EXPECT_FALSE(UserPrompt::get().localDesktop());
+}
+
+// Off screen (the platform of these tests) nobody could answer: Qt's prompt
+// shows nothing, logs the text and gives the default answer; the SQL layer's
+// questions go through it and answer no.
+TEST(QtUserPrompt, OffscreenCountsAsNoLocalDesktop) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    test::LogCapture log;
+    QtUserPrompt qt;
+    Installed guard(&qt);
+    EXPECT_FALSE(QtUserPrompt::dialogsCanShow());
+    EXPECT_FALSE(qt.localDesktop());
+    EXPECT_EQ(qt.question(nullptr, QStringLiteral("Salir"), QStringLiteral("¿Salir?"),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+              QMessageBox::Yes);
+    qt.information(nullptr, QStringLiteral("Aviso"), QStringLiteral("hecho"));
+    EXPECT_FALSE(qt.getText(nullptr, QStringLiteral("Parámetro"), QStringLiteral("cod")).has_value());
+    EXPECT_FALSE(XJUserPrompt::instance()->isLocalDesktop());
+    EXPECT_FALSE(XJUserPrompt::instance()->askOkNo(QStringLiteral("Corvane"), QStringLiteral("¿Desea crearla?")));
+    EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("Salir: ¿Salir? (no display: default answer)")));
+    EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("Aviso: hecho")));
+    EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("Corvane: ¿Desea crearla? (no display: default answer)")));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+// The SQL layer's questions reach the installed prompt with their buttons.
+TEST(XJUserPrompt, ForwardsToTheUserPrompt) {
+    FakePrompt fake;
+    Installed guard(&fake);
+    fake.answer = QMessageBox::Yes;
+    EXPECT_TRUE(XJUserPrompt::instance()->askYesNo(QStringLiteral("Cancelar Cambios"), QStringLiteral("¿Seguro?")));
+    EXPECT_EQ(fake.lastIcon, QMessageBox::Information);
+    EXPECT_EQ(fake.lastButtons, QMessageBox::Yes | QMessageBox::No);
+    fake.answer = QMessageBox::Ok;
+    EXPECT_TRUE(XJUserPrompt::instance()->askOkNo(QStringLiteral("Corvane"), QStringLiteral("¿Crear?")));
+    EXPECT_EQ(fake.lastIcon, QMessageBox::Warning);
+    EXPECT_EQ(fake.lastButtons, QMessageBox::Ok | QMessageBox::No);
+    XJUserPrompt::instance()->information(QStringLiteral("Aviso"), QStringLiteral("hecho"));
+    EXPECT_TRUE(fake.asked.contains("info:Aviso:hecho"));
+    EXPECT_TRUE(XJUserPrompt::instance()->isLocalDesktop());
 }

@@ -7,6 +7,7 @@
 #include "main/connectiondialog.h"
 #include "main/mainscript.h"
 #include "tests/application/fakeproject.h"
+#include "tests/dgi/fakeprompt.h"
 #include "tests/dgi/logcapture.h"
 
 #include <QApplication>
@@ -202,6 +203,8 @@ TEST_F(StartSequence, MobilePlatformOpensTheLocalDatabase) {
 }
 
 TEST_F(StartSequence, ConnectionDialogChoiceIsLoaded) {
+    test::FakePrompt person;  // a desktop where someone answers
+    test::Installed desktop(&person);
     withProject();
     setConnectionDialogFactory([](dgi_schema*) {
         auto d = std::make_unique<Dialog>();
@@ -217,6 +220,8 @@ TEST_F(StartSequence, ConnectionDialogChoiceIsLoaded) {
 }
 
 TEST_F(StartSequence, ConnectionDialogWithoutChoiceEndsWithItsLoopStatus) {
+    test::FakePrompt person;  // a desktop where someone answers
+    test::Installed desktop(&person);
     withProject();
     setConnectionDialogFactory([](dgi_schema*) { return std::make_unique<Dialog>(); });
     try {
@@ -229,11 +234,29 @@ TEST_F(StartSequence, ConnectionDialogWithoutChoiceEndsWithItsLoopStatus) {
 }
 
 TEST_F(StartSequence, NoConnectionDialogBuiltInSaysSo) {
+    test::FakePrompt person;  // a desktop where someone answers
+    test::Installed desktop(&person);
     LogCapture log;
     withProject();
     EXPECT_EQ(run({}), 0);
     EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("No connection dialog is available")));
     EXPECT_TRUE(log.has(Level::Warning, kNoConnection));
+}
+
+// Off screen nobody could fill the dialog in: it is not shown, and the start
+// ends as without connection parameters.
+TEST_F(StartSequence, OffscreenShowsNoConnectionDialog) {
+    LogCapture log;
+    withProject();
+    bool made = false;
+    setConnectionDialogFactory([&made](dgi_schema*) {
+        made = true;
+        return std::make_unique<Dialog>();
+    });
+    EXPECT_EQ(run({}), 0);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(log.has(Level::Warning, kNoConnection));
+    EXPECT_TRUE(recorded.calls.filter(QStringLiteral("load_db")).isEmpty());
 }
 
 TEST_F(StartSequence, OpenDatabaseWithoutMainWindowLoadsModulesAndEnds) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QSplashScreen>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -42,7 +43,8 @@ TEST_F(CreateApp, DefaultsToFusionAndNotoSansNinePoints) {
     QApplication* app = create_app(dgi, {QStringLiteral("corvane")});
     EXPECT_EQ(app, QCoreApplication::instance());  // the one already made is kept
     EXPECT_EQ(QApplication::style()->objectName(), "fusion");
-    const QFont font = QApplication::font();
+    // The font the application draws with, resolved among the fonts it has.
+    const QFontInfo font(QApplication::font());
     EXPECT_EQ(font.family(), "Noto Sans");
     EXPECT_EQ(font.pointSize(), 9);
     EXPECT_FALSE(font.bold());
@@ -57,7 +59,6 @@ TEST_F(CreateApp, DefaultsToFusionAndNotoSansNinePoints) {
         if (QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Noto Sans"))) ++faces;
     EXPECT_GE(faces, 4);
     package().dgi = nullptr;
-    package().prompt = nullptr;
 }
 
 TEST_F(CreateApp, StyleFromTheSetting) {
@@ -66,7 +67,6 @@ TEST_F(CreateApp, StyleFromTheSetting) {
     create_app(dgi, {});
     EXPECT_EQ(QApplication::style()->objectName(), "windows");
     package().dgi = nullptr;
-    package().prompt = nullptr;
 }
 
 TEST_F(CreateApp, MobilePlatformGetsFourteenPoints) {
@@ -76,7 +76,6 @@ TEST_F(CreateApp, MobilePlatformGetsFourteenPoints) {
     create_app(dgi, {});
     EXPECT_EQ(QApplication::font().pointSize(), 14);
     package().dgi = nullptr;
-    package().prompt = nullptr;
 }
 
 struct FontCase {
@@ -92,24 +91,30 @@ void PrintTo(const FontCase& c, std::ostream* os) { *os << c.label; }
 
 class FontSetting : public CreateApp, public ::testing::WithParamInterface<FontCase> {};
 
+// The setting decides the face the application resolves among its own fonts
+// (the four embedded faces), not only the family name it asks for.
 TEST_P(FontSetting, ListOfFamilySizeWeightItalic) {
     const FontCase& c = GetParam();
     HXSettings().writeEntryList(QStringLiteral("application/font"), c.stored);
     LogCapture log;
-    const QFont font = applicationFont(false);
+    dgi_qt dgi;
+    create_app(dgi, {});
+    const QFontInfo font(QApplication::font());
     EXPECT_EQ(font.family(), c.family);
     EXPECT_EQ(font.pointSize(), c.points);
     EXPECT_EQ(font.bold(), c.bold);
     EXPECT_EQ(font.italic(), c.italic);
     EXPECT_EQ(log.has(Level::Warning, QStringLiteral("application/font")), c.warned);
+    package().dgi = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, FontSetting,
-    ::testing::Values(FontCase{"boldItalic", {"DejaVu Sans", "11", "75", "true"}, "DejaVu Sans", 11, true, true, false},
-                      FontCase{"plain", {"DejaVu Serif", "10", "50", "false"}, "DejaVu Serif", 10, false, false, false},
-                      FontCase{"shortList", {"DejaVu Sans", "11"}, "Noto Sans", 9, false, false, true},
-                      FontCase{"badSize", {"DejaVu Sans", "big", "50", "false"}, "Noto Sans", 9, false, false, true}),
+    ::testing::Values(FontCase{"boldItalic", {"Noto Sans", "11", "75", "true"}, "Noto Sans", 11, true, true, false},
+                      FontCase{"bold", {"Noto Sans", "12", "75", "false"}, "Noto Sans", 12, true, false, false},
+                      FontCase{"italic", {"Noto Sans", "10", "50", "true"}, "Noto Sans", 10, false, true, false},
+                      FontCase{"shortList", {"Noto Sans", "11"}, "Noto Sans", 9, false, false, true},
+                      FontCase{"badSize", {"Noto Sans", "big", "50", "false"}, "Noto Sans", 9, false, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SharePath, EmbeddedTreeOutsideADeployedBuild) {

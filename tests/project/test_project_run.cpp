@@ -107,6 +107,7 @@ TEST_F(ProjectRun, CachedFilesKeepTheirEncoding) {
         {"f.ts", euro, euro.toUtf8()},
         {"f.qs.py", euro, euro.toUtf8()},                   // ready modules stay UTF-8
         {"g.py", euro, euro.toUtf8()},
+        {"h.qs", QString::fromUtf8("a\U0001F600b"), QByteArray("a?b")},  // one "?" for a pair of surrogates
     };
     addArea(QStringLiteral("A"));
     addModule(QStringLiteral("A"), QStringLiteral("m1"));
@@ -142,6 +143,55 @@ TEST_F(ProjectRun, NamesThatWouldLeaveTheCacheFolderAreRefused) {
     EXPECT_FALSE(project->files.contains(QStringLiteral("bien.ui")));
     EXPECT_FALSE(QFileInfo::exists(QDir(tmp).filePath(QStringLiteral("fuera.ui"))));
     EXPECT_GE(logs.count(QStringLiteral("no tiene un nombre válido")), 3);
+}
+
+// A row whose name, SHA-1 or module holds a control character, or whose name
+// is longer than a file name can be, is refused with a line naming the module
+// and the file; the other files are cached and the run goes on.
+TEST_F(ProjectRun, RowsWithControlCharactersOrOverlongNamesAreRefusedAndTheRunGoesOn) {
+    struct Case {
+        const char* label;
+        QString module, name, sha;
+    };
+    const QString nul = QString(QChar(0));
+    const std::vector<Case> cases = {
+        {"NUL in the name", "m1", "a" + nul + "b.ui", "S1"},
+        {"newline in the name", "m1", "a\nb.ui", "S2"},
+        {"tab in the name", "m1", "a\tb.qs", "S3"},
+        {"DEL in the name", "m1", QStringLiteral("a\x7f.ui"), "S4"},
+        {"newline in the SHA-1", "m1", "c.ui", "S\n5"},
+        {"name past the file system's limit", "m1", QString(300, QLatin1Char('n')) + ".ui", "S6"},
+        {"newline in the module", "m\n2", "d.ui", "S7"},
+    };
+    addArea(QStringLiteral("A"));
+    addModule(QStringLiteral("A"), QStringLiteral("m1"));
+    addModule(QStringLiteral("A"), QStringLiteral("m\n2"));
+    addFile(QStringLiteral("m1"), QStringLiteral("bien.ui"), QStringLiteral("<UI/>"));
+    for (const Case& c : cases) addFile(c.module, c.name, QStringLiteral("x"), c.sha);
+    LogCapture logs;
+    ASSERT_TRUE(project->run());
+    EXPECT_TRUE(project->files.contains(QStringLiteral("bien.ui")));
+    EXPECT_TRUE(QFileInfo(project->files.value(QStringLiteral("bien.ui"))->path).isFile());
+    for (const Case& c : cases) {
+        EXPECT_FALSE(project->files.contains(c.name)) << c.label;
+        if (c.module == QLatin1String("m1"))
+            EXPECT_TRUE(logs.has(QStringLiteral("run: el fichero %1 del módulo m1 no tiene un nombre válido; se ignora")
+                                     .arg(c.name)))
+                << c.label;
+    }
+    EXPECT_FALSE(project->modules.contains(QStringLiteral("m\n2")));
+    EXPECT_TRUE(logs.has(QStringLiteral("run: el módulo m\n2 no tiene un nombre válido; se ignora")));
+}
+
+// Bytes stored for a file are cached whole, a NUL inside them included.
+TEST_F(ProjectRun, BinaryContentWithANulIsCachedWhole) {
+    addArea(QStringLiteral("A"));
+    addModule(QStringLiteral("A"), QStringLiteral("m1"));
+    const QByteArray bytes("uno\0dos", 7);
+    exec(QStringLiteral("INSERT INTO hxfiles (idmodulo, nombre, sha, contenido, bloqueo) VALUES (?1, ?2, ?3, ?4, 1)"),
+         {QStringLiteral("m1"), QStringLiteral("datos.kut"), QStringLiteral("S1"), bytes});
+    ASSERT_TRUE(project->run());
+    EXPECT_EQ(readBytes(project->files.value(QStringLiteral("datos.kut"))->path), bytes);
 }
 
 TEST_F(ProjectRun, CleanUpDeletesDottedFilesOnlyInOurOwnTemporaryFolder) {

@@ -2,6 +2,8 @@
 // stored as module files of a SQLite fixture; the module manager's answers.
 #include "projectfixture.h"
 
+#include "core/systemexit.h"
+
 #include "project/hxmanagermodules.h"
 #include "project/xmlaction.h"
 #include "script/formdbwidget.h"
@@ -25,6 +27,8 @@ const QString kActions = QStringLiteral(
     "<action><name>sombra</name><scriptform>json</scriptform></action>"
     "<action><name>sinscript</name></action>"
     "<action><name>base</name><scriptform>formbase</scriptform></action>"
+    "<action><name>paquete</name><scriptform>corvanelib</scriptform></action>"
+    "<action><name>fallida</name><scriptform>fallida</scriptform></action>"
     "</ACTIONS>");
 
 const QString kClientes = QStringLiteral(R"(# -*- coding: utf-8 -*-
@@ -39,6 +43,12 @@ class iface_cls(object):
         raise ValueError("mal")
     def noBool(self):
         return 1
+    def nombre(self, o):
+        return "%s:%s" % (type(o).__name__, o.objectName())
+    def salir(self, code):
+        raise SystemExit(code)
+    def interrumpir(self):
+        raise KeyboardInterrupt
 class FormInternalObj(object):
     def __init__(self, action=None, project=None, parent=None):
         self._action = action
@@ -73,6 +83,15 @@ class FormInternalObj(FormDBWidget):
 form = None
 )");
 
+// A form object whose _class_init fails.
+const QString kFailing = QStringLiteral(R"(# -*- coding: utf-8 -*-
+from _corvane import FormDBWidget
+class FormInternalObj(FormDBWidget):
+    def _class_init(self):
+        raise ValueError("sin iface")
+form = None
+)");
+
 class Scripts : public ProjectFixture {
 protected:
     void SetUp() override {
@@ -89,6 +108,8 @@ protected:
         addFile(QStringLiteral("ventas"), QStringLiteral("soloqs.qs"), QString::fromUtf8("var s = \"€\";"));
         addFile(QStringLiteral("ventas"), QStringLiteral("json.qs.py"), kReady);
         addFile(QStringLiteral("ventas"), QStringLiteral("formbase.qs.py"), kFormBase);
+        addFile(QStringLiteral("ventas"), QStringLiteral("corvanelib.qs.py"), kReady);
+        addFile(QStringLiteral("ventas"), QStringLiteral("fallida.qs.py"), kFailing);
         ASSERT_TRUE(project->run());
         ns = PyRef::steal(PyDict_New());
         project->scripts().setNamespace(ns.get());
@@ -124,7 +145,10 @@ struct CallCase {
 
 TEST_F(Scripts, CallByDottedNameFollowsEveryRule) {
     loadModule();
+    QObject cursor;
+    cursor.setObjectName(QStringLiteral("cursor1"));
     const std::vector<CallCase> cases = {
+        {"clientes.iface.nombre", {QVariant::fromValue<QObject*>(&cursor)}, true, "'QObject:cursor1'", ""},
         {"noexiste.f", {}, true, "False", "No existe la acción f en el módulo noexiste"},
         {"noexiste", {}, true, "False", "No existe la acción noexiste"},
         {"clientes.iface.suma", {2, 3}, true, "5", ""},
@@ -149,6 +173,35 @@ TEST_F(Scripts, CallByDottedNameFollowsEveryRule) {
         if (*c.log) {
             EXPECT_TRUE(logs.has(QString::fromUtf8(c.log))) << c.name << "\n" << logs.lines.join("\n").toStdString();
         }
+    }
+}
+
+// An exit request of a script hook is no call error: it ends the program with
+// the launcher's status for it (here, without the launcher, as SystemExit).
+TEST_F(Scripts, AnExitRequestOfAHookFollowsTheExitTable) {
+    loadModule();
+    struct Case {
+        const char* name;
+        QVariantList args;
+        int status;
+    };
+    const Case cases[] = {
+        {"clientes.iface.salir", {3}, 3},
+        {"clientes.iface.salir", {QVariant()}, 0},
+        {"clientes.iface.salir", {QStringLiteral("adiós")}, 1},
+        {"clientes.iface.interrumpir", {}, 1},
+    };
+    for (const Case& c : cases) {
+        LogCapture logs;
+        int status = -1;
+        try {
+            project->call(QString::fromLatin1(c.name), c.args);
+        } catch (const SystemExit& e) {
+            status = e.status();
+        }
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_FALSE(PyErr_Occurred());
+        EXPECT_FALSE(logs.has(QStringLiteral("js.call: error al llamar"))) << c.name;
     }
 }
 
@@ -347,14 +400,52 @@ TEST_F(Scripts, LazyFormEntryBuildsItsFormOnFirstAttributeReadOnly) {
     EXPECT_EQ(PyDict_GetItemString(ns.get(), "ventas"), preset.get());
 }
 
+// A script may not take the name of an interpreter module or of the program's
+// package in the module table; it still loads and runs.
 TEST_F(Scripts, AScriptNamedLikeAnInterpreterModuleDoesNotReplaceIt) {
     loadModule();
-    PyRef form = action("sombra")->load();
-    PyRef widget = PyRef::steal(PyObject_GetAttrString(form.get(), "widget"));
-    EXPECT_EQ(className(widget.get()), QStringLiteral("json.FormInternalObj"));
+    struct Case {
+        const char* action;
+        const char* module;
+    };
+    for (const Case& c : {Case{"sombra", "json"}, Case{"paquete", "corvanelib"}}) {
+        PyRef form = action(c.action)->load();
+        ASSERT_TRUE(form) << c.action;
+        PyRef widget = PyRef::steal(PyObject_GetAttrString(form.get(), "widget"));
+        EXPECT_EQ(className(widget.get()), QStringLiteral("%1.FormInternalObj").arg(QLatin1String(c.module)));
+        PyObject* entry = PyDict_GetItemString(PyImport_GetModuleDict(), c.module);  // borrowed
+        const bool script = entry && PyObject_HasAttrString(entry, "__corvane_script__") == 1;
+        EXPECT_FALSE(script) << c.module;
+    }
     PyRef json = PyRef::steal(PyImport_ImportModule("json"));
     ASSERT_TRUE(json);
     EXPECT_EQ(PyObject_HasAttrString(json.get(), "dumps"), 1);
+}
+
+// A form object whose _class_init fails is not kept beside the empty script:
+// its parent widget does not hold it, and it is gone.
+TEST_F(Scripts, AFailedFormObjectIsDroppedWithItsParentLink) {
+    loadModule();
+    PyRef host = PyRef::steal(PyRun_String("__import__('PyQt5.QtWidgets').QtWidgets.QWidget()", Py_eval_input,
+                                           PyModule_GetDict(PyImport_AddModule("__main__")),
+                                           PyModule_GetDict(PyImport_AddModule("__main__"))));
+    ASSERT_TRUE(host);
+    auto* hostWidget = qobject_cast<QWidget*>(script::unwrap(host.get()));
+    ASSERT_NE(hostWidget, nullptr);
+    {
+        LogCapture logs;
+        ASSERT_TRUE(action("fallida")->load_script(QStringLiteral("fallida"), host.get()));
+        EXPECT_TRUE(logs.has(QStringLiteral("sin iface")));
+    }
+    PyGC_Collect();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList kept;
+    for (FormDBWidget* w : hostWidget->findChildren<FormDBWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        PyRef wrapper = script::wrap(w);
+        kept << className(wrapper.get());
+    }
+    // Only the empty script's form object is left.
+    EXPECT_EQ(kept, QStringList{QStringLiteral("corvanelib.emptyscript.FormInternalObj")});
 }
 
 PyRef attrOf(PyObject* o, const char* name) {

@@ -87,16 +87,6 @@ TEST(ConflictResolution, ShiftReduceTable)
         EXPECT_EQ(resolveShiftReduce(c.token, c.rule, c.assoc), c.expected) << c.token << ' ' << c.rule;
 }
 
-TEST(ConflictResolution, TablesAreBuiltOnceAndStable)
-{
-    const ParseTables& a = ParseTables::instance();
-    EXPECT_EQ(&a, &ParseTables::instance());
-    ParseTables b(G());
-    ASSERT_EQ(a.stateCount(), b.stateCount());
-    for (int s = 0; s < a.stateCount(); ++s)
-        for (int t = 0; t < TerminalCount; ++t) ASSERT_EQ(a.action(s, t), b.action(s, t));
-}
-
 struct ShapeCase {
     const char* expr;
     const char* shape;

@@ -1,5 +1,8 @@
+#include "core/systemexit.h"
 #include "pyembed.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 extern "C" PyObject* PyInit__corvane();
@@ -34,6 +37,12 @@ void startInterpreter() {
     PyConfig_Clear(&config);
     ASSERT_FALSE(PyStatus_Exception(status)) << (status.err_msg ? status.err_msg : "");
     ASSERT_TRUE(installExceptHook());
+    // Ends the process as the launcher does: the interpreter finalised once first.
+    setProgramEnd([](int code) {
+        finalizeInterpreter();
+        std::fflush(nullptr);
+        std::exit(code);
+    });
     ASSERT_TRUE(exec(QStringLiteral("import sys\n"
                                     "sys.path.append('/usr/lib/python3/dist-packages')\n"
                                     "from PyQt5 import QtCore, QtWidgets\n")));

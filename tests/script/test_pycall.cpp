@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <limits>
 
 #include "script/formdbwidget.h"
 
@@ -77,6 +78,64 @@ TEST_F(PyCallTest, ArgumentsAreConvertedAndObjectsGoAsTheirWrappers) {
     EXPECT_EQ(script::toVariant(PyList_GetItem(values.get(), 1)).toInt(), 3);
     EXPECT_EQ(script::unwrap(PyList_GetItem(values.get(), 6)), &widget);
     EXPECT_EQ(script::toVariant(PyList_GetItem(values.get(), 6)).value<QObject*>(), &widget);
+}
+
+// Containers come back as Qt containers both ways; an object without a Qt
+// value stays the Python object.
+TEST_F(PyCallTest, ContainersRoundTripAndOtherObjectsStayPython) {
+    const QVariantMap map{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QVariantList{QStringLiteral("x"), true}}};
+    PyRef py = script::toPython(map);
+    ASSERT_TRUE(py);
+    EXPECT_EQ(PyObject_RichCompareBool(py.get(), test::eval(QStringLiteral("{'a': 1, 'b': ['x', True]}")).get(), Py_EQ), 1);
+    EXPECT_EQ(script::toVariant(py.get()), QVariant(map));
+    EXPECT_EQ(script::toVariant(test::eval(QStringLiteral("(1, 'dos')")).get()),
+              QVariant(QVariantList{qlonglong(1), QStringLiteral("dos")}));
+    PyRef odd = test::eval(QStringLiteral("{1: 'uno'}"));
+    const QVariant kept = script::toVariant(odd.get());
+    ASSERT_EQ(kept.userType(), qMetaTypeId<PyRef>());
+    EXPECT_EQ(kept.value<PyRef>().get(), odd.get());
+    EXPECT_EQ(script::toPython(kept).get(), odd.get());
+}
+
+// Integers keep their value through the one conversion, both ways, up to 64
+// bits (signed or unsigned); beyond that the conversion answers a clear error
+// and leaves nothing pending.
+TEST_F(PyCallTest, IntegersUpTo64BitsConvertWholeAndLargerOnesGiveAClearError) {
+    struct Case {
+        const char* expr;
+        QVariant value;  // invalid: an error
+    };
+    const Case cases[] = {
+        {"-2**63", QVariant(qlonglong(std::numeric_limits<qlonglong>::min()))},
+        {"2**63 - 1", QVariant(qlonglong(std::numeric_limits<qlonglong>::max()))},
+        {"2**64 - 1", QVariant(qulonglong(std::numeric_limits<qulonglong>::max()))},
+        {"2**64", QVariant()},
+        {"-2**63 - 1", QVariant()},
+        {"[1, 2**70]", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expr);
+        PyRef v = test::eval(QString::fromLatin1(c.expr));
+        ASSERT_TRUE(v);
+        script::PyError err;
+        const QVariant out = script::toVariant(v.get(), &err);
+        EXPECT_FALSE(PyErr_Occurred());
+        if (c.value.isValid()) {
+            EXPECT_FALSE(err.isSet());
+            EXPECT_EQ(out, c.value);
+            EXPECT_EQ(out.userType(), c.value.userType());
+            PyRef back = script::toPython(out);
+            EXPECT_EQ(PyObject_RichCompareBool(back.get(), v.get(), Py_EQ), 1);
+        } else {
+            EXPECT_FALSE(out.isValid());
+            EXPECT_EQ(err.type, QStringLiteral("OverflowError"));
+            EXPECT_TRUE(err.message.contains(QStringLiteral("no cabe en 64 bits"))) << err.message.toStdString();
+        }
+        // Without an error taker nothing is left pending either.
+        script::toVariant(v.get());
+        EXPECT_FALSE(PyErr_Occurred());
+        PyErr_Clear();
+    }
 }
 
 TEST_F(PyCallTest, FailuresComeBackAsErrorsAndLeaveNothingPending) {

@@ -2,6 +2,7 @@
 #include "sqltestsupport.h"
 
 #include "core/hxsettings.h"
+#include "core/systemexit.h"
 #include "sql/drivers/hxsqlite.h"
 
 #include <QDir>
@@ -85,11 +86,18 @@ TEST(XJSqlDriversTest, AliasesPortsAndDefaults)
     EXPECT_EQ(r.driverName(), QStringLiteral("HXsqlite"));
 }
 
-TEST(XJConnectionDeathTest, UnknownAliasEndsWithStatusOne)
+// An unknown alias raises the program's exit with status 1 (the launcher then
+// finalises the interpreter once); the process itself is not ended here.
+TEST(XJConnection, UnknownAliasRaisesTheExitWithStatusOne)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(XJConnection(QStringLiteral("x"), QString(), QString(), QString(), QString(), QStringLiteral("Oracle")),
-                ::testing::ExitedWithCode(1), "XJConnection.ERROR: No se encontro el driver 'Oracle'");
+    LogCapture logs;
+    try {
+        XJConnection(QStringLiteral("x"), QString(), QString(), QString(), QString(), QStringLiteral("Oracle"));
+        ADD_FAILURE() << "no exit request";
+    } catch (const SystemExit& e) {
+        EXPECT_EQ(e.status(), 1);
+    }
+    EXPECT_TRUE(logs.has(Level::Error, QStringLiteral("XJConnection.ERROR: No se encontro el driver 'Oracle'")));
 }
 
 TEST_F(SqliteTest, DBNameAndParameters)

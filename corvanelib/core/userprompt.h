@@ -1,0 +1,86 @@
+// Every question, message box, text input and progress indicator that any
+// subsystem shows goes through this one interface, so no subsystem builds
+// dialogs itself and tests answer without a display.
+//
+// Contract:
+// - `localDesktop` says whether a person can answer on a local desktop. Callers
+//   whose Part asks a question only on a local desktop test it first; the other
+//   operations may be called in any case.
+// - Without a desktop (no widget application, an offscreen or minimal platform,
+//   or a display interface that is not local) nothing is shown: message boxes
+//   log their text (at warning level, so it shows by default), questions log
+//   it and answer the default button, a text input answers nothing
+//   (cancelled), the font dialog answers nothing.
+// - `get` answers the installed prompt, else the one that logs (no desktop).
+//   The start sequence installs the display interface's prompt; tests install
+//   fakes. Main thread only.
+#pragma once
+
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace corvane {
+
+class UserPrompt {
+public:
+    virtual ~UserPrompt() = default;
+
+    // Whether a person can answer on a local desktop.
+    virtual bool localDesktop() const { return true; }
+
+    // parent may be null: the active window is used.
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A box with the icon (question, information, warning, ...) and the buttons.
+    virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton,
+                                                 QMessageBox::Icon icon = QMessageBox::Question) = 0;
+    // A line of text asked with a label; nothing when cancelled.
+    virtual std::optional<QString> getText(QWidget* parent, const QString& title, const QString& label,
+                                           const QString& text = QString());
+    // The chosen font, or nothing when cancelled.
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
+    virtual void aboutQt(QWidget* parent) = 0;
+
+    // A progress indicator: start with the number of steps, set steps, end.
+    virtual void progressStart(const QString& title, const QString& text, int steps) = 0;
+    virtual void progressSet(int step) = 0;
+    virtual void progressEnd() = 0;
+
+    // Hides the start's splash screen before a dialog appears.
+    virtual void hideSplash() {}
+
+    // The prompt in use: the one installed, else the logging one.
+    static UserPrompt& get();
+    // Installs a prompt (not owned); null restores the logging one.
+    static void install(UserPrompt* prompt);
+    // The installed prompt, null when none is.
+    static UserPrompt* installed();
+};
+
+// Shows nothing: texts go to the log, questions answer their default.
+class LogUserPrompt : public UserPrompt {
+public:
+    bool localDesktop() const override { return false; }
+    void information(QWidget* parent, const QString& title, const QString& text) override;
+    void warning(QWidget* parent, const QString& title, const QString& text) override;
+    void critical(QWidget* parent, const QString& title, const QString& text) override;
+    QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                         QMessageBox::Icon icon = QMessageBox::Question) override;
+    std::optional<QString> getText(QWidget* parent, const QString& title, const QString& label,
+                                   const QString& text = QString()) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    void aboutQt(QWidget* parent) override;
+    void progressStart(const QString& title, const QString& text, int steps) override;
+    void progressSet(int step) override;
+    void progressEnd() override;
+};
+
+}  // namespace corvane
