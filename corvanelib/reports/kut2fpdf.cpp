@@ -172,6 +172,7 @@ void kut2fpdf::processDetail(const QString& kind, Row row, int level) {
             newPage(level);
         }
     }
+    if (kind == QLatin1String("DetailHeader")) ++groupNumbers_[level];
     processSection(*chosen, kind, row);
     if (chosen->get(QStringLiteral("NewPage")) == QLatin1String("true") && !lastRowFlag_) newPage(level, true);
 }

@@ -82,6 +82,8 @@ private:
     int drawingLevel_ = 0;
     double pendingExtra_ = 0;
     QHash<QString, QString> headerValues_;
+    // Per level, the number of the group whose header was drawn last.
+    QMap<int, int> groupNumbers_;
     bool designMode_ = false;
     bool levelWarned_ = false;
     // Cumulative sums per field and level, over rows_ (index i: rows 0..i).

@@ -146,9 +146,9 @@ void kut2fpdf::processText(const XmlElement& item, const QString& kind, Row row,
     }
     if (item.get(QStringLiteral("DrawAtHeader")) == QLatin1String("true")) {
         if (!row || !row->hasAttribute(QStringLiteral("level"))) return;
-        // Header and footer of one group meet under the counter of the group's own level.
+        // A footer's value goes to the header of its own group: both use the group's number.
         const QString key = QStringLiteral("%1_header_%2_%3")
-                                .arg(rowCounters_.value(drawingLevel_))
+                                .arg(groupNumbers_.value(drawingLevel_))
                                 .arg(drawingLevel_)
                                 .arg(kut::markName(item.get(QStringLiteral("Field"))));
         if (kind == QLatin1String("DetailHeader")) {
