@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "reports/hxreportengine.h"
+
 namespace corvane {
 
 class HXReportEngine;
