@@ -181,7 +181,9 @@ TEST(ReportItems, FooterValueAppearsInItsGroupHeader) {
     test::ReportEnv env;
     const QString sum = "<CalculatedField Field=\"t.imp\" CalculationType=\"1\" DrawAtHeader=\"true\" X=\"300\" Y=\"0\" "
                         "Width=\"100\" Height=\"16\" FontSize=\"10\" HAlignment=\"2\"/>";
+    // A label that spells a placeholder key is an ordinary text.
     const QString tpl = test::section("Detail", "0", "G") + "<DetailHeader Level=\"1\" Height=\"20\"/>" +
+                        test::section("PageHeader", "", "1_header_1_t.imp") +
                         test::section("Detail", "1", "L") + "<DetailFooter Level=\"1\" Height=\"20\">" + sum +
                         "</DetailFooter>";
     kut2fpdf r;
@@ -189,11 +191,32 @@ TEST(ReportItems, FooterValueAppearsInItsGroupHeader) {
                                        {0, {{"t.imp", "1"}}}, {1, {{"t.imp", "1"}}}}));
     ASSERT_TRUE(doc);
     // Running sums of level 1: 12 after the first group, 13 after the second.
-    EXPECT_EQ(texts(*doc), QStringList({"G", "12.0", "L", "L", "G", "13.0", "L"}));
+    EXPECT_EQ(texts(*doc), QStringList({"1_header_1_t.imp", "G", "12.0", "L", "L", "G", "13.0", "L"}));
     // Realigned on the value's own width.
     const PdfOp* op = findText(*doc, "12.0");
     const double left = 300 * 0.947 + 20;
     EXPECT_NEAR(op->x, left + 100 * 0.947 - helveticaWidth("12.0") - 2, 1e-6);
+}
+
+TEST(ReportItems, DesignModeDrawsMarginsAndOutlines) {
+    test::ReportEnv env;
+    env.settings["rucomportamiento/kugar_debug_mode"] = "true";
+    kut2fpdf r;
+    EXPECT_TRUE(r.designMode());
+    auto doc = render(r, detailWith(field("t.a")), dataDoc({{0, {{"t.a", "x"}}}}));
+    ASSERT_TRUE(doc);
+    int margins = 0, outlines = 0;
+    for (const PdfOp& op : doc->pages()[0].ops) {
+        if (op.kind == PdfOp::Line && op.color == PdfColor{220, 220, 220} && op.dashOn == 2) ++margins;
+        if (op.kind == PdfOp::Rect && op.style == "D" && op.lineWidth == 0.2) ++outlines;
+    }
+    EXPECT_EQ(margins, 4);
+    EXPECT_EQ(outlines, 1);
+    const QStringList drawn = texts(*doc);
+    ASSERT_EQ(drawn.size(), 3);
+    EXPECT_TRUE(drawn[0].startsWith("X:20.00 Y:18.94 W:189.40 H:16.00 orig_x:0.00, orig_W:200.00")) << drawn[0].toStdString();
+    EXPECT_EQ(drawn[1], "x");
+    EXPECT_TRUE(drawn[2].startsWith("Hal:0, Val:, T:x st:100"));
 }
 
 TEST(ReportItems, ScriptFunctionsOfCalculatedFields) {
