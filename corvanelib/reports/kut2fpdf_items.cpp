@@ -66,11 +66,12 @@ std::optional<QString> kut2fpdf::itemValue(const XmlElement& item, Row row) {
     const QString type = item.get(QStringLiteral("CalculationType"));
     if (type == QLatin1String("6")) {
         const QString function = item.get(QStringLiteral("FunctionName"));
-        KutNode node;
+        auto* node = new KutNode;
         if (row)
-            for (const auto& a : row->attrib) node.setAttribute(a.first, a.second);
+            for (const auto& a : row->attrib) node->setAttribute(a.first, a.second);
         const ScriptCallResult r =
-            services().callFunction(function, {QVariant::fromValue(static_cast<QObject*>(&node)), field});
+            services().callFunction(function, {QVariant::fromValue(static_cast<QObject*>(node)), field});
+        if (!r.tookObjects) delete node;
         if (r.failed) {
             log().error(QStringLiteral("KUT2FPDF:: Error llamando a function %s"), function);
             return std::nullopt;

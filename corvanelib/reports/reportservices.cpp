@@ -44,7 +44,20 @@ ReportServices defaults() {
         }
         QString raised;
         script::GilLock gil;
-        PyRef result = p->call(function, args, nullptr, true, &raised);
+        // Object arguments pass to Python, which deletes them when the script drops them.
+        PyRef tuple = PyRef::steal(PyTuple_New(args.size()));
+        PyRef sip = PyRef::steal(PyImport_ImportModule("PyQt5.sip"));
+        for (int i = 0; i < args.size(); ++i) {
+            PyRef item = script::toPython(args[i]);
+            if (!item) item = PyRef::borrow(Py_None);
+            if (sip && args[i].canConvert<QObject*>() && args[i].value<QObject*>()) {
+                PyRef done = PyRef::steal(PyObject_CallMethod(sip.get(), "transferback", "O", item.get()));
+                r.tookObjects = r.tookObjects || bool(done);
+            }
+            PyTuple_SetItem(tuple.get(), i, item.release());
+        }
+        PyErr_Clear();
+        PyRef result = p->callPy(function, tuple.get(), nullptr, true, &raised);
         if (!result) {
             r.failed = true;
             return r;

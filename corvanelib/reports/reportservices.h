@@ -19,6 +19,9 @@ struct ScriptCallResult {
     bool failed = false;   // the call raised
     bool isFalse = false;  // the result is the boolean false
     QString text;          // the result's text form ("None" for none)
+    // The callee took the object arguments over (a script may keep them); the
+    // caller then must not delete them.
+    bool tookObjects = false;
 };
 
 struct ReportServices {

@@ -141,4 +141,34 @@ TEST_F(ReportBindingTest, BarcodesAndNodes) {
     expectTrue("n.attributeValue('articulos.ref') == 'A1' and n.attributeValue('x') is None");
 }
 
+TEST_F(ReportBindingTest, RecordedPictures) {
+    test::LogCapture log;
+    Logger& markers = Logger::get("corvanelib.decorators");
+    markers.setLevel(Level::Info);
+    ASSERT_TRUE(test::exec("from PyQt5 import QtGui, QtCore\n"
+                           "pic = _corvane.HXPicture()\n"
+                           "idle = (pic.isActive(), pic.rasterOp(), pic.font() == QtGui.QFont())\n"
+                           "pic.begin()\n"
+                           "pic.setPen(QtGui.QColor('red'), 3)\n"
+                           "pic.drawRect(1, 1, 8, 8)\n"
+                           "pic.translate(2, 3)\n"
+                           "moved = (pic.translationX(), pic.translationY())\n"
+                           "pm = QtGui.QPixmap(20, 20)\n"
+                           "pm.fill(QtGui.QColor('white'))\n"
+                           "back = pic.playOnPixmap(pm)\n"
+                           "pic.end()\n"
+                           "shared = _corvane.HXPicture(pic)\n"
+                           "red = QtGui.QColor(pm.toImage().pixel(1, 5)).red()\n"));
+    markers.setLevel(Level::NotSet);
+    expectTrue("idle == (False, _corvane.HXPicture.NotROP, True)");
+    expectTrue("moved == (2.0, 3.0)");
+    expectTrue("back is pm and red > 200");
+    expectTrue("not pic.isNull()");
+    expectTrue("not shared.isNull()");
+    expectTrue("pic.picture().size() > 0");
+    expectTrue("_corvane.HXPicture.DashDotLine == 4 and _corvane.HXPicture.NorROP == 15");
+    EXPECT_TRUE(log.messages().join('\n').contains("WARN: Beta impl.: drawRect("));
+    test::exec("del pic, shared, pm, back\n");
+}
+
 }  // namespace
