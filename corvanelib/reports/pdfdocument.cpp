@@ -211,7 +211,12 @@ bool HXPdfDocument::write(const QString& path, QString* error) const {
     HPDF_SetInfoAttr(haru.doc, HPDF_INFO_AUTHOR, author_.toLatin1().constData());
     HPDF_SetInfoAttr(haru.doc, HPDF_INFO_CREATOR, "Corvane");
     QHash<QString, HPDF_Image> images;
-    for (const PdfPage& p : pages_) {
+    // A report without rows is still a valid file: one blank page of its format.
+    std::vector<PdfPage> blank;
+    if (pages_.empty()) {
+        blank.push_back(PdfPage{pageWidth(), pageHeight(), {}});
+    }
+    for (const PdfPage& p : pages_.empty() ? blank : pages_) {
         HPDF_Page page = HPDF_AddPage(haru.doc);
         HPDF_Page_SetWidth(page, HPDF_REAL(p.width));
         HPDF_Page_SetHeight(page, HPDF_REAL(p.height));

@@ -144,6 +144,23 @@ TEST(ReportWalk, FileNamesKeepEarlierFilesOfTheSameSecond) {
     EXPECT_TRUE(QFileInfo::exists(b));
 }
 
+TEST(ReportWalk, WritingFailuresAndEmptyReports) {
+    test::ReportEnv env;
+    kut2fpdf r;
+    EXPECT_EQ(r.get_file_name(), QString());  // nothing rendered yet
+    // No rows: one blank page, still a valid file.
+    auto doc = r.parse("vacio", kutDoc(section("Detail", "0", "D")), dataDoc({}), nullptr, {});
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->pages().empty());
+    const QString path = r.get_file_name();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(test::tool("pdfinfo", {path}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    // A folder that cannot be written: no file, an error, an empty answer.
+    reportServices().tempDir = [] { return QStringLiteral("/proc/no-such-folder"); };
+    EXPECT_EQ(r.get_file_name(), QString());
+    EXPECT_TRUE(env.log.has(Level::Error, "KUT2FPDF: No se ha podido escribir /proc/no-such-folder/vacio_"));
+}
+
 TEST(ReportWalk, MoreThanTenLevelsStopAtTheTenthWithAWarning) {
     test::ReportEnv env;
     const QString tpl = kutDoc(section("Detail", "9", "D9"));
