@@ -117,6 +117,7 @@ TEST_F(ReportBindingTest, MembersForwardedAndDeclared) {
     expectTrue("v.noSuchMember is None");
     expectTrue("(v.Display, v.Append, v.PageBreak) == (1, 1, 1)");
     expectTrue("v.renderReport() is False");
+    expectTrue("v.setReportData('texto') is False and v.setReportData(None) is False");
     test::LogCapture log;
     Logger& markers = Logger::get("corvanelib.decorators");
     markers.setLevel(Level::Info);
