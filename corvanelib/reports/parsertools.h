@@ -1,0 +1,66 @@
+// What the report renderers share: the lenient reader of templates and data
+// documents, the horizontal scale, special values, sums, image keys, page
+// formats and the font search (logger "corvanelib.reports.parsertools").
+//
+// The reader keeps every value as written: only attribute names are marked
+// ("+", "(", ")", "*" become __PLUS__, __LPAREN__, __RPAREN__, __ASTERISK__), so
+// template fields and data attributes meet under the same names; names that are
+// not valid XML names are accepted and the first of repeated attributes is kept.
+#pragma once
+
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/xmltree.h"
+
+namespace corvane {
+
+namespace kut {
+
+// Lenient parse of a template or data text; nothing (with *error) for a text
+// whose elements do not nest or that has no root element.
+std::optional<XmlElement> readDocument(const QString& text, QString* error = nullptr);
+// The four markers of an attribute name.
+QString markName(const QString& name);
+// The markers turned back into characters.
+QString restore_text(const QString& text);
+
+constexpr double kRatio = 0.947;
+inline double ratio_correction(double value) { return value * kRatio; }
+// The integer Height of a section or item; 0 without one.
+int getHeight(const XmlElement* element);
+
+// Every descendant (depth first, document order) with one of the tags.
+void collect(const XmlElement& root, const QString& tag, std::vector<const XmlElement*>& out);
+
+// Special value of a name ("Fecha", "PageNo" ...); "None" for an unknown name.
+QString getSpecial(const QString& name, int pageNumber);
+
+// Value of a text for running sums: a number, "None" and other texts count 0.
+double sumValue(const QString& text);
+
+// A page format in points (first, second) for a page-size code; custom codes 30
+// and 31 take the two sides in millimetres. Unknown codes log the warning and give A4.
+QPair<double, double> converPageSize(int code, double customHeightMM = 0, double customWidthMM = 0);
+
+// First "<key>.ttf" under the platform's font folders; nothing when none.
+std::optional<QString> find_font(const QString& key);
+// The font folders searched, in order.
+QStringList fontFolders();
+
+// "rgb" text "r,g,b" -> colour parts; black for anything else.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+Rgb parseColor(const QString& text, bool* ok = nullptr);
+
+// The text of a value as the data document writes it.
+QString valueText(const QVariant& value);
+
+}  // namespace kut
+}  // namespace corvane
