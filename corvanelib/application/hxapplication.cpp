@@ -56,7 +56,7 @@ bool HXApplication::needsProject(const char* member) const {
     return false;
 }
 
-QString HXApplication::tr_(const QString& text) const { return translate_ ? translate_(text) : text; }
+QString HXApplication::tr_(const QString& text) const { return tr(text); }
 
 bool HXApplication::eventFilter(QObject* watched, QEvent* event) {
     notYetImpl("eventFilter", {QVariant::fromValue(watched)});
@@ -348,6 +348,89 @@ void HXApplication::emitTansactionEnd(QObject* object) {
 void HXApplication::emitTransactionRollBack(QObject* object) {
     emitIf(notify_roll_back_transaction_, object, "transactionRollBack");
     notYetImpl("emitTransactionRollBack", {QVariant::fromValue(object)});
+}
+
+// ---------------------------------------------------------------- translations
+
+namespace {
+HXTranslatorSource* translatorSourceIn = nullptr;
+}  // namespace
+
+void HXApplication::setTranslatorSource(HXTranslatorSource* source) { translatorSourceIn = source; }
+HXTranslatorSource* HXApplication::translatorSource() { return translatorSourceIn; }
+
+QString HXApplication::tr(const QString& text) const {
+    return QCoreApplication::translate("system", text.toUtf8().constData());
+}
+
+void HXApplication::loadTranslations() {
+    CORVANE_MARK(BetaImplementation, [this] {
+        const QList<QPointer<QTranslator>> removed = translator_;
+        for (const QPointer<QTranslator>& tor : removed) removeTranslator(tor);
+        const QString lang = QLocale().name().left(2);
+        if (project_)
+            for (const QString& idM : project_->moduleIds()) loadTranslationFromModule(idM, lang);
+        for (const QPointer<QTranslator>& tor : removed) {
+            if (!tor) continue;
+            auto* mod = dynamic_cast<HXModTranslator*>(tor.data());
+            if (mod && mod->sysTrans())
+                installTranslator(tor);
+            else if (tor->parent() == this)
+                tor->deleteLater();  // one of ours: dropped
+        }
+    }, this);
+}
+
+void HXApplication::loadTranslationFromModule(const QString& idM, const QString& lang) {
+    CORVANE_MARK(BetaImplementation, [&] { installTranslator(createModTranslator(idM, lang, true)); }, this, idM, lang);
+}
+
+HXModTranslator* HXApplication::createModTranslator(const QString& idM, const QString& lang, bool loadDefault) {
+    return CORVANE_MARK(BetaImplementation, [&]() -> HXModTranslator* {
+        HXTranslatorSource* source = translatorSource();
+        if (!source) return nullptr;
+        const std::optional<QString> key = source->shaOfFile(idM + QLatin1Char('.') + lang + QStringLiteral(".ts"));
+        if (key || idM == QLatin1String("sys")) {
+            HXModTranslator* tor = source->create(this, idM + QLatin1Char('_') + lang, lang == QLatin1String("multilang"));
+            if (tor && tor->loadTsContent(key.value_or(QString()))) return tor;
+            delete tor;
+        }
+        if (loadDefault) return createModTranslator(idM, QStringLiteral("es"));
+        return nullptr;
+    }, this, idM, lang, loadDefault);
+}
+
+void HXApplication::installTranslator(QTranslator* tor) {
+    CORVANE_MARK(BetaImplementation, [&] {
+        if (!tor) return;
+        if (QCoreApplication::instance()) QCoreApplication::installTranslator(tor);
+        if (!translator_.contains(tor)) translator_.append(tor);
+    }, this, tor);
+}
+
+void HXApplication::removeTranslator(QTranslator* tor) {
+    if (!tor) return;
+    if (QCoreApplication::instance()) QCoreApplication::removeTranslator(tor);
+    translator_.removeAll(tor);
+}
+
+QString HXApplication::trMulti(const QString& text, const QString& lang) {
+    return CORVANE_MARK(BetaImplementation, [&] {
+        const QByteArray context = (lang.toUpper() + QStringLiteral("_MULTILANG")).toUtf8();
+        return QCoreApplication::translate(context.constData(), text.toUtf8().constData());
+    }, this, text, lang);
+}
+
+void HXApplication::setMultiLang(bool enable, const QString& langid) {
+    CORVANE_MARK(BetaImplementation, [&] {
+        multi_lang_enabled_ = enable;
+        if (enable && !langid.isEmpty()) multi_lang_id_ = langid.toUpper();
+    }, this, enable, langid);
+}
+
+QVariant HXApplication::createSysTranslator(const QString& lang, bool loadDefault) {
+    notYetImpl("createSysTranslator", {lang, loadDefault});
+    return QVariant();
 }
 
 namespace {

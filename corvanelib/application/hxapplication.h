@@ -9,10 +9,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTranslator>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 #include <QWidget>
 
@@ -24,6 +26,29 @@ namespace corvane {
 class IProject;
 class XJConnection;
 class dgi_schema;
+
+class HXApplication;
+
+// A module's translator. The translation catalogues subsystem makes them; the
+// application object installs and removes them.
+class HXModTranslator : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    // Reads the module's catalogue, whose cache key (SHA-1) is given; false when it cannot.
+    virtual bool loadTsContent(const QString& key) = 0;
+    // A system translator survives loadTranslations.
+    virtual bool sysTrans() const { return false; }
+};
+
+// What the translation members need from the catalogues subsystem, which installs it.
+class HXTranslatorSource {
+public:
+    virtual ~HXTranslatorSource() = default;
+    // The module manager's key of a module file; nothing when it has none.
+    virtual std::optional<QString> shaOfFile(const QString& fileName) = 0;
+    // A new translator named module id, "_" and language; not yet loaded.
+    virtual HXModTranslator* create(HXApplication* app, const QString& name, bool multiLang) = 0;
+};
 
 // Members kept for the predecessor's scripts that do nothing but log their marker.
 #define HXAPP_NOT_YET_IMPL(name) \
@@ -40,9 +65,9 @@ public:
     IProject* project() const { return project_; }
     void setDgi(dgi_schema* dgi) { dgi_ = dgi; }
     dgi_schema* dgi() const { return dgi_; }
-    // Translation of the object's own texts (the translation catalogues fill it).
-    using Translate = std::function<QString(const QString& text)>;
-    void setTranslate(Translate translate) { translate_ = std::move(translate); }
+    // The translators' maker (not owned); null leaves the members without catalogues.
+    static void setTranslatorSource(HXTranslatorSource* source);
+    static HXTranslatorSource* translatorSource();
     // The console's text output widget (the widget set supplies it).
     using ConsoleFactory = std::function<QWidget*(QWidget* parent)>;
     void setConsoleFactory(ConsoleFactory factory) { console_factory_ = std::move(factory); }
@@ -100,6 +125,20 @@ public:
     QString scriptEntryFunction() const { return script_entry_function_; }
     QString multiLangId() const { return multi_lang_id_; }
 
+    // Translations.
+    using QObject::tr;
+    QString tr(const QString& text) const;  // in the context "system"
+    void loadTranslations();
+    void loadTranslationFromModule(const QString& idM, const QString& lang);
+    // A loaded translator (a child of this object) or null.
+    HXModTranslator* createModTranslator(const QString& idM, const QString& lang, bool loadDefault = false);
+    void installTranslator(QTranslator* tor);
+    void removeTranslator(QTranslator* tor);
+    QString trMulti(const QString& text, const QString& lang);
+    void setMultiLang(bool enable, const QString& langid = QString());
+    QVariant createSysTranslator(const QString& lang, bool loadDefault);
+    const QList<QPointer<QTranslator>>& translators() const { return translator_; }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     HXAPP_NOT_YET_IMPL(checkForUpdate)
     HXAPP_NOT_YET_IMPL(checkForUpdateFinish)
@@ -156,7 +195,7 @@ public:
     bool multi_lang_enabled_ = false;
     QString multi_lang_id_;
     QString comma_separator;
-    QVariantList translator_;
+    QList<QPointer<QTranslator>> translator_;
     QMap<QString, QWidget*> dict_main_widgets_;
     QVariantList map_geometry_form_;
     QPointer<QWidget> ted_output_;
@@ -174,7 +213,6 @@ private:
 
     IProject* project_ = nullptr;
     dgi_schema* dgi_ = nullptr;
-    Translate translate_;
     ConsoleFactory console_factory_;
     QPointer<QWidget> main_widget_;
     QDateTime time_user_;

@@ -2,6 +2,9 @@
 
 #include "project/projectapp.h"
 
+#include "acl/hxaccesscontrollists.h"
+#include "translator/hxtranslator.h"
+
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/hxsettings.h"
@@ -18,6 +21,7 @@
 #include "main/sqlprompt.h"
 #include "main/startapp.h"
 #include "sql/xjconnection.h"
+#include "script/scriptruntime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +57,7 @@ void monkey_patch_connect() {
                                  "un argumento (False)"));
     log().warning(QStringLiteral("... se desaconseja su uso excepto para depurar. Puede cambiar el comportamiento del "
                                  "programa."));
-    log().warning(QStringLiteral("Signal tracing is not available in this build"));
+    script::setSignalTracing(true);
 }
 
 QVariantMap toVariantMap(const CorvaneOptions& o) {
@@ -135,6 +139,8 @@ void registerStartComponents() { registerDgiInterfaces(); }
 int mainScript() {
     // The program's own project; tests of the sequence install theirs.
     registerProjectSubsystem();
+    registerTranslations();
+    registerAccessControl();
     return mainScript(startArguments());
 }
 

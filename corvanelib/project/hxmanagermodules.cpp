@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/package.h"
 #include "core/utils.h"
+#include "cursor/hxutil.h"
 #include "metadata/hxmanager.h"
 #include "project/project.h"
 #include "sql/xjconnection.h"
@@ -165,6 +166,31 @@ std::optional<QString> HXManagerModules::shaOfFile(const QString& n) {
     return textOf(rows->first().value(0));
 }
 
+bool HXManagerModules::setContent(const QString& n, const QString& idM, const QString& c) {
+    if (!conn_) return false;
+    auto lit = [this](const QVariant& v) { return conn_->formatValue(QStringLiteral("string"), v); };
+    QString error;
+    const auto rows = rowsOf(conn_, QStringLiteral("SELECT nombre FROM hxfiles WHERE nombre = %1").arg(lit(n)), &error);
+    if (!rows) {
+        printError("setContent", error);
+        return false;
+    }
+    const QString sha = HXUtil::sha1(c);
+    // One write statement: the row is replaced whole or not at all.
+    const QString sql =
+        rows->isEmpty()
+            ? QStringLiteral("INSERT INTO hxfiles (nombre, idmodulo, sha, contenido, bloqueo) VALUES (%1, %2, %3, %4, %5)")
+                  .arg(lit(n), lit(idM), lit(sha), lit(c), conn_->formatValue(QStringLiteral("unlock"), true))
+            : QStringLiteral("UPDATE hxfiles SET idmodulo = %2, sha = %3, contenido = %4 WHERE nombre = %1")
+                  .arg(lit(n), lit(idM), lit(sha), lit(c));
+    std::unique_ptr<XJSqlStatement> cur = conn_->cursor();
+    if (!cur || !cur->execute(sql)) {
+        printError("setContent", cur ? cur->lastError() : QStringLiteral("sin conexión"));
+        return false;
+    }
+    return true;
+}
+
 std::optional<QString> HXManagerModules::idModuleOfFile(const QString& n) {
     if (!conn_) return std::nullopt;
     QString error;
@@ -290,7 +316,6 @@ void HXManagerModules::finish() {
 #define CORVANE_NOT_YET0() return CORVANE_MARK(NotImplementedWarn, [] { return QVariant(); })
 QVariant HXManagerModules::byteCodeToStr(const QVariant& v) { CORVANE_NOT_YET(v); }
 QVariant HXManagerModules::contentCode(const QString& n) { CORVANE_NOT_YET(n); }
-QVariant HXManagerModules::setContent(const QString& n, const QString& idM, const QString& c) { CORVANE_NOT_YET(n, idM, c); }
 QVariant HXManagerModules::versionModule(const QString& idM) { CORVANE_NOT_YET(idM); }
 QVariant HXManagerModules::shaLocal(const QString& n) { CORVANE_NOT_YET(n); }
 QVariant HXManagerModules::shaGlobal() { CORVANE_NOT_YET0(); }

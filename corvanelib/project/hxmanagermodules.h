@@ -77,10 +77,14 @@ public:
     void finish();
     HXStaticLoader* staticBdInfo() const { return staticBdInfo_.get(); }
 
+    // Stores the text as the file n of module idM in hxfiles (the row of that name is
+    // updated, or inserted) with the upper-case hex SHA-1 of the text; false with the
+    // error printed when the database refuses it.
+    bool setContent(const QString& n, const QString& idM, const QString& c);
+
     // Declared, not carried out: they log the "Not yet impl." marker and answer none.
     QVariant byteCodeToStr(const QVariant&);
     QVariant contentCode(const QString&);
-    QVariant setContent(const QString&, const QString&, const QString&);
     QVariant versionModule(const QString&);
     QVariant shaLocal(const QString&);
     QVariant shaGlobal();

@@ -31,4 +31,17 @@ void FormDBWidget::closeEvent(QCloseEvent* event) {
     doCleanUp();
 }
 
+QObject* FormDBWidget::child(const QString& childName) {
+    QObject* found = nullptr;
+    for (QObject* scope = this; scope && !found; scope = scope->parent())
+        found = scope->findChild<QObject*>(childName);
+    if (!found) {
+        log().warning("WARN: No se encontro el control %s", childName);
+        return nullptr;
+    }
+    const QVariant loaded = found->property("loaded");
+    if (loaded.isValid() && !loaded.toBool()) QMetaObject::invokeMethod(found, "load");
+    return found;
+}
+
 }  // namespace corvane

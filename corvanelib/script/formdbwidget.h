@@ -24,6 +24,12 @@ public:
     // The parent given at construction (null when none was given).
     QWidget* parent_() const { return parent_widget_; }
 
+    // The object named childName among this widget's descendants, then among
+    // each ancestor's, going up. A data-aware widget whose "loaded" property is
+    // false is loaded first (its load()). Not found: the warning
+    // "WARN: No se encontro el control %s" and null.
+    QObject* child(const QString& childName);
+
     // Hooks a script overrides; empty here.
     void _class_init() {}
     void init() {}

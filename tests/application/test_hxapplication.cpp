@@ -315,7 +315,13 @@ TEST(HXApplication, ConsoleNeedsAMainWindowAndTheWidgetSet) {
     app.showConsole();
     EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("console output is not available")));
     app.setConsoleFactory([](QWidget* parent) { return new QWidget(parent); });
-    app.setTranslate([](const QString& t) { return t + QStringLiteral(" (tr)"); });
+    // The title is looked up in the context "system".
+    struct SystemTranslator : QTranslator {
+        QString translate(const char* context, const char* source, const char*, int) const override {
+            return QByteArray(context) == "system" ? QString::fromUtf8(source) + QStringLiteral(" (tr)") : QString();
+        }
+    } translator;
+    QCoreApplication::installTranslator(&translator);
     window.show();
     app.showConsole();
     auto* dock = window.findChild<QDockWidget*>();

@@ -59,6 +59,7 @@ TEST(FuzzRegressions, DeepNestingIsRefusedNotFollowed) {
         {"qry", "<!DOCTYPE QUERY><QUERY><select>a</select>" + open + close + "</QUERY>"},
         {"action", "x\n<ACTIONS><action>" + open + close + "</action></ACTIONS>"},
         {"xmltree", open + close},
+        {"acl", "<ACL><name>x</name><table>" + open + close + "</table></ACL>"},
         {"qsxml", "<Source>" + QByteArray("<Parentheses>").repeated(depth) + QByteArray("</Parentheses>").repeated(depth) +
                       "</Source>"},
         {"qs", "var x = " + QByteArray(depth, '(') + "1" + QByteArray(depth, ')') + ";"},
