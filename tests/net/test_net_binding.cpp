@@ -1,5 +1,6 @@
 // The mail, spreadsheet and HTTP classes as scripts reach them.
 #include "tests/script/pyembed.h"
+#include "tests/script/runtimefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,25 @@ TEST_F(NetBindingTest, NetworkGetter) {
                                           "n = _corvane.HXNetwork('http://127.0.0.1:1')\n"
                                           "n.finished.connect(lambda: None)\n")));
     expectTrue(QStringLiteral("n.url == 'http://127.0.0.1:1'"));
+}
+
+TEST_F(NetBindingTest, ScriptNamesOfTheNamespace) {
+    test::startRuntime();
+    QTemporaryDir dir;
+    ASSERT_TRUE(test::runInNamespace(QStringLiteral(
+        "c = KZSmtpClient()\n"
+        "assert c.lastStateCode() == 0 and KZSmtpClient.SendOk == KZS.SmtpSendOk == 11\n"
+        "gen = KZOdsGenerator()\n"
+        "sheet = KZOdsSheet(KZOdsSpreadSheet(gen), 'Hoja')\n"
+        "row = KZOdsRow(sheet)\n"
+        "row.addBgColor(KZOdsColor(15198183))\n"
+        "row.opIn([KZOdsStyle.Align_center, KZOdsStyle.Text_bold])\n"
+        "row.opIn('Nombre')\n"
+        "row.close()\n"
+        "sheet.close()\n"
+        "assert KZOdsStyle.Text_bold.name() == 'Bold'\n"
+        "gen.generateOds(r'%1')\n").arg(dir.filePath(QStringLiteral("x")))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("x.ods"))));
 }
 
 }  // namespace
