@@ -31,13 +31,16 @@ KZSqlQuery = _subclass_or_missing("KZSqlQuery", "HXSqlQuery")
 KZSqlCursor = _subclass_or_missing("KZSqlCursor", "HXSqlCursor")
 KZBoolFlagState = bound_class("KZBoolFlagState")
 KZBoolFlagStateList = bound_class("KZBoolFlagStateList")
-KZSmtpClient = bound_class("KZSmtpClient")
+KZSmtpClient = _subclass_or_missing("KZSmtpClient", "HXSmtpClient")
 KZOdsGenerator = bound_class("KZOdsGenerator")
 KZOdsSpreadSheet = bound_class("KZOdsSpreadSheet")
 KZOdsSheet = bound_class("KZOdsSheet")
 KZOdsRow = bound_class("KZOdsRow")
 KZOdsColor = bound_class("KZOdsColor")
+# One shared maker of style elements: each member read gives a new element.
 KZOdsStyle = bound_class("KZOdsStyle")
+if not is_missing(KZOdsStyle):
+    KZOdsStyle = KZOdsStyle()
 
 
 class KZUtil_class(object):
