@@ -7,19 +7,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <ctime>
 #include <functional>
 
 namespace {
 
-// Best of three runs, in nanoseconds.
+// CPU time of this thread, so other work on the machine does not count.
+qint64 threadNs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Best of five runs, in nanoseconds.
 qint64 bestTime(const std::function<void()>& run) {
     qint64 best = -1;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
+    for (int i = 0; i < 5; ++i) {
+        const qint64 start = threadNs();
         run();
-        const qint64 ns = t.nsecsElapsed();
+        const qint64 ns = threadNs() - start;
         if (best < 0 || ns < best) best = ns;
     }
     return best;
