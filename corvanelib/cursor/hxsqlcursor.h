@@ -76,6 +76,7 @@ public:
     QString id_ = QStringLiteral("000");
     QString lastError_;
     bool dying_ = false;
+    bool moving_ = false;  // the selection follows a move: its signal is ours
 
 signals:
     void _current_changed(int position);

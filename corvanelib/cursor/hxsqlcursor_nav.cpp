@@ -105,12 +105,15 @@ bool HXSqlCursor::move(int row) {
     if (row == d->_currentregister) return false;
     d->_currentregister = row;
     if (_selection) {
+        const bool was = d->moving_;
+        d->moving_ = true;
         if (row >= 0 && row < n) {
             const QModelIndex idx = model->index(row, 0);
             _selection->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         } else {
             _selection->clear();
         }
+        d->moving_ = was;
     }
     return row >= 0 && row < n;
 }
@@ -150,6 +153,7 @@ bool HXSqlCursor::seek(int row, bool relative, bool emite) {
 }
 
 void HXSqlCursor::selection_currentRowChanged(const QModelIndex& current, const QModelIndex&) {
+    if (d->moving_ || !current.isValid()) return;
     if (current.row() == d->_currentregister) {
         doAcl();
         return;

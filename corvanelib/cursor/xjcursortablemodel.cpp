@@ -576,7 +576,8 @@ QVariant XJCursorTableModel::updateValuesDB(const QVariant& pkValue, const QVari
     std::unique_ptr<XJSqlStatement> st = _cursorConn->cursor();
     if (sql.isNull() || !st || !st->execute(sql)) {
         if (st && _cursorConn->driver()) _cursorConn->driver()->setLastError(st->lastError(), sql);
-        log().error("ERROR: CursorTableModel.Update %s:", _metadata->name() + QStringLiteral(": ") + (st ? st->lastError() : QString()));
+        log().error("ERROR: CursorTableModel.Update %s:", _metadata->name());
+        log().error("%s", st ? st->lastError() : QString());
         return QVariant();
     }
     setValuesDict(row, changes);
@@ -598,7 +599,8 @@ bool XJCursorTableModel::Delete(HXSqlCursor* cursor) {
     const QString pkName = pK();
     const QVariant key = pkName.isEmpty() ? QVariant() : buffer->value(pkName);
     if (!key.isValid()) {
-        log().error("CursorTableModel.%s.Delete() :: ERROR:", _metadata->name() + QStringLiteral(": sin clave primaria"));
+        log().error("CursorTableModel.%s.Delete() :: ERROR:", _metadata->name());
+        log().error("%s", QStringLiteral("sin clave primaria"));
         return false;
     }
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
