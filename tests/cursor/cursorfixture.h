@@ -83,7 +83,7 @@ protected:
         admin_ = std::make_unique<XJConnection>("postgres", pgHost_, pgPort_, pgUser_, QString(), "PostgreSQL (PG8000)");
         ASSERT_TRUE(admin_->isOpen());
         ASSERT_TRUE(admin_->execute_query("CREATE DATABASE " + dbName_));
-        conn_ = std::make_unique<XJConnection>(dbName_, pgHost_, pgPort_, pgUser_, QString(), driverAlias());
+        conn_ = std::make_unique<XJConnection>(dbName_, pgHost_, pgPort_, pgUser_, QString(), connAlias());
 #else
         ASSERT_TRUE(dir_.isValid());
         conn_ = std::make_unique<XJConnection>(dir_.filePath("c.sqlite3"), QString(), QString(), QString(), QString(),
@@ -113,6 +113,7 @@ protected:
 #endif
         HXManager::setModuleFilesProvider(nullptr);
     }
+    virtual QString connAlias() const { return driverAlias(); }
     static QString driverAlias() {
 #ifdef CORVANE_CURSOR_PG
         return QStringLiteral("PostgreSQL (PG8000)");

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include "cursor/hxutil.h"
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -11,7 +13,13 @@ namespace {
 
 class PgCursorTest : public CursorDb {};
 
-TEST_F(PgCursorTest, BackgroundFetchBesideAnotherQuery) {
+// The driver that fetches on a background thread.
+class PgThreadCursorTest : public CursorDb {
+protected:
+    QString connAlias() const override { return QStringLiteral("PostgreSQL (PSYCOPG2)"); }
+};
+
+TEST_F(PgThreadCursorTest, BackgroundFetchBesideAnotherQuery) {
     exec("INSERT INTO numeros (id, texto, valor) SELECT g, 't' || g, g FROM generate_series(0, 4999) g");
     HXSqlCursor cur("numeros");
     ASSERT_TRUE(cur.model()->useThreads());
@@ -23,6 +31,19 @@ TEST_F(PgCursorTest, BackgroundFetchBesideAnotherQuery) {
     }
     EXPECT_EQ(seen, 5000);
     EXPECT_EQ(cur.model()->value(4999, "id"), QVariant(qlonglong(4999)));
+}
+
+TEST_F(PgCursorTest, TimerDriverReachesEveryRow) {
+    exec("INSERT INTO numeros (id, texto, valor) SELECT g, 't' || g, g FROM generate_series(0, 2999) g");
+    HXSqlCursor cur("numeros");
+    ASSERT_TRUE(cur.model()->useTimer());
+    ASSERT_TRUE(cur.select(QString(), "id"));
+    int seen = 0;
+    while (cur.next()) ++seen;
+    EXPECT_EQ(seen, 3000);
+    HXUtil util;
+    ASSERT_TRUE(util.sqlUpdate("numeros", "valor", 1, "1 = 1"));
+    EXPECT_EQ(scalar("SELECT count(*) FROM numeros WHERE valor = 1").toInt(), 3000);
 }
 
 TEST_F(PgCursorTest, OutOfTransactionUpdateFailsOnARowLock) {
