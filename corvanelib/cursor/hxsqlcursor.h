@@ -94,6 +94,9 @@ public:
                 HXSqlCursor* cR = nullptr, const HXRelationMetaDataPtr& r = nullptr, QObject* parent = nullptr);
     HXSqlCursor(const QString& name, bool autopopulate, const QString& connName, HXSqlCursor* cR = nullptr,
                 const HXRelationMetaDataPtr& r = nullptr, QObject* parent = nullptr);
+    // The form scripts use: a named connection, a master cursor and a parent.
+    HXSqlCursor(const QString& name, bool autopopulate, const QString& connName, HXSqlCursor* cR, QObject* parent)
+        : HXSqlCursor(name, autopopulate, connName, cR, nullptr, parent) {}
     ~HXSqlCursor() override;
 
     // The connection a cursor made without one uses (the project's).
