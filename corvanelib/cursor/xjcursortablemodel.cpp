@@ -142,6 +142,7 @@ void XJCursorTableModel::refresh() {
     }
     data_.clear();
     pkidx_.clear();
+    pkIntIdx_.clear();
     ckidx_.clear();
     indexedRows_ = 0;
     indexes_valid_ = false;
@@ -194,6 +195,12 @@ void XJCursorTableModel::refresh() {
         if (!selectPos_.contains(name)) selectPos_.insert(name, i);
     }
     ncols_ = selected.size();
+    pkCol_ = pkpos_ >= 0 ? selectPos(_metadata->fieldList().at(pkpos_)->name()) : -1;
+    ckCols_.clear();
+    for (int p : ckpos_) ckCols_ << selectPos(_metadata->fieldList().at(p)->name());
+    dateCols_.clear();
+    for (const HXFieldMetaDataPtr& f : _metadata->fieldList())
+        if (f->type() == QLatin1String("date") && selectPos(f->name()) >= 0) dateCols_ << selectPos(f->name());
     _curname = QStringLiteral("cur_%1_%2").arg(_metadata->name()).arg(CURSOR_COUNT++, 8, 10, QLatin1Char('0'));
     sql_str_ = selected.join(QStringLiteral(", "));
 
@@ -235,6 +242,7 @@ void XJCursorTableModel::fetchMore(const QModelIndex&, const QString& table, con
             fetchReady_ = false;
             canFetchMore_ = !got.isEmpty();
             appendRows(std::move(got));
+            if (!canFetchMore_) data_.squeeze();
             if (USE_THREADS && canFetchMore_) startBackgroundFetch();
         }
     }
@@ -264,9 +272,23 @@ void XJCursorTableModel::fetchToEnd() { fetchUpTo(std::numeric_limits<int>::max(
 
 void XJCursorTableModel::appendRows(XJRows&& rows) {
     if (rows.isEmpty()) return;
-    data_.reserve((rows_ + rows.size()) * ncols_);
-    for (XJRow& r : rows) {
-        for (int c = 0; c < ncols_; ++c) data_.append(c < r.size() ? std::move(r[c]) : QVariant());
+    // Grows by half again, not by each batch: batches of 2000 rows would copy the rows every time.
+    const int need = (rows_ + rows.size()) * ncols_;
+    if (need > data_.capacity()) data_.reserve(qMax(need, data_.capacity() + data_.capacity() / 2));
+    for (const XJRow& r : qAsConst(rows)) {
+        const int first = data_.size();
+        // Read-only access: a row still shared with the driver's statement is not copied.
+        for (int c = 0; c < ncols_; ++c) data_.append(c < r.size() ? r.at(c) : QVariant());
+        for (int c : dateCols_) {
+            QVariant& v = data_[first + c];
+            if (v.userType() != QMetaType::QString) continue;
+            const QString t = v.toString();
+            // "yyyy-MM-dd" read by hand: the value goes back as the same text.
+            if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+                const QDate d(t.midRef(0, 4).toInt(), t.midRef(5, 2).toInt(), t.midRef(8, 2).toInt());
+                if (d.isValid()) v = d;
+            }
+        }
         ++rows_;
     }
     rows.clear();
@@ -288,25 +310,65 @@ QString XJCursorTableModel::keyText(const QVariantList& key) const {
 
 int XJCursorTableModel::selectPos(const QString& fieldName) const { return selectPos_.value(fieldName, -1); }
 
+QVariant XJCursorTableModel::cell(int row, int col) const {
+    const QVariant& v = data_.at(row * ncols_ + col);
+    if (v.userType() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    return v;
+}
+
 void XJCursorTableModel::indexRow(int row) {
     if (!_metadata) return;
-    const auto& fields = _metadata->fieldList();
-    if (pkpos_ >= 0) {
-        const int c = selectPos(fields[pkpos_]->name());
-        if (c >= 0) pkidx_.insert(keyText({data_.at(row * ncols_ + c)}), row);
-    }
-    if (!ckpos_.isEmpty()) {
+    if (pkCol_ >= 0) indexPk(data_.at(row * ncols_ + pkCol_), row);
+    if (!ckCols_.isEmpty()) {
         QVariantList key;
-        for (int p : ckpos_) {
-            const int c = selectPos(fields[p]->name());
-            key << (c >= 0 ? data_.at(row * ncols_ + c) : QVariant());
-        }
+        for (int c : ckCols_) key << (c >= 0 ? cell(row, c) : QVariant());
         ckidx_.insert(keyText(key), row);
     }
 }
 
+// A whole number (an integer, or a text or real holding one) goes to the integer index.
+static bool wholeNumber(const QVariant& v, qint64* n) {
+    switch (v.userType()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+        *n = v.toLongLong();
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d != qint64(d)) return false;
+        *n = qint64(d);
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.isEmpty() || (s.size() > 1 && s.startsWith(QLatin1Char('0')))) return false;
+        bool ok = false;
+        *n = s.toLongLong(&ok);
+        return ok && QString::number(*n) == s;
+    }
+    default:
+        return false;
+    }
+}
+
+void XJCursorTableModel::indexPk(const QVariant& v, int row) {
+    qint64 n = 0;
+    if (wholeNumber(v, &n)) pkIntIdx_.insert(n, row);
+    else pkidx_.insert(keyText({v}), row);
+}
+
+QVariant XJCursorTableModel::lookupPk(const QVariant& v) const {
+    qint64 n = 0;
+    if (wholeNumber(v, &n)) {
+        auto it = pkIntIdx_.constFind(n);
+        return it == pkIntIdx_.constEnd() ? QVariant() : QVariant(it.value());
+    }
+    auto it = pkidx_.constFind(keyText({v}));
+    return it == pkidx_.constEnd() ? QVariant() : QVariant(it.value());
+}
+
 void XJCursorTableModel::indexAll() {
     pkidx_.clear();
+    pkIntIdx_.clear();
     ckidx_.clear();
     for (int i = 0; i < rows_; ++i) indexRow(i);
     indexedRows_ = rows_;
@@ -339,7 +401,7 @@ QVariant XJCursorTableModel::value(int row, const QString& fieldName) const {
     if (!f || f->isCheck()) return QVariant();
     const int c = selectPos(f->name());
     if (c < 0) return QVariant();
-    const QVariant& v = data_.at(row * ncols_ + c);
+    const QVariant v = cell(row, c);
     if (isIntType(f->type()) && v.isValid()) {
         if (v.userType() == QMetaType::QString) {
             if (v.toString() == QLatin1String("None")) {
@@ -484,13 +546,11 @@ void XJCursorTableModel::requireList(const QVariant& arg, bool compound) {
 
 QVariant XJCursorTableModel::findPKRow(const QVariantList& key) {
     if (!indexes_valid_ || indexedRows_ < rows_) indexAll();
-    auto it = pkidx_.constFind(keyText(key));
-    if (it == pkidx_.constEnd()) {
+    const QVariant row = key.size() == 1 ? lookupPk(key.first()) : QVariant();
+    if (!row.isValid())
         log().info("CursorTableModel.%s.findPKRow:: PK not found: %r", _metadata ? _metadata->name() : QString(),
                    QVariant(key));
-        return QVariant();
-    }
-    return it.value();
+    return row;
 }
 
 QVariant XJCursorTableModel::findCKRow(const QVariantList& key) {

@@ -125,7 +125,11 @@ private:
     void indexRow(int row);
     void indexAll();
     QString keyText(const QVariantList& key) const;
+    void indexPk(const QVariant& v, int row);
+    QVariant lookupPk(const QVariant& v) const;
     int selectPos(const QString& fieldName) const;
+    // A fetched value as the driver gave it (dates back to their text).
+    QVariant cell(int row, int col) const;
     QVariant cellDecoration(int row, const HXFieldMetaDataPtr& f, const QVariant& v, const QModelIndex& index) const;
 
     QPointer<HXSqlCursor> _parent;
@@ -144,12 +148,16 @@ private:
     int pkpos_ = -1;
     QList<int> ckpos_;
     QHash<QString, int> pkidx_, ckidx_;
+    QHash<qint64, int> pkIntIdx_;  // whole-number primary keys, kept apart from texts
     int indexedRows_ = 0;
     bool indexes_valid_ = false;
     QMap<QString, QString> where_filters_;
     QString where_filter_;
     QStringList sql_fields_, sql_fields_without_check_, sql_fields_omited_;
     QHash<QString, int> selectPos_;  // field name -> column of the fetched row
+    int pkCol_ = -1;                 // the primary key's column of the fetched row
+    QList<int> ckCols_;
+    QList<int> dateCols_;            // date columns, held as QDate and given back as text
     QString sql_str_;
     QString _curname;
     QString _sortOrder;
