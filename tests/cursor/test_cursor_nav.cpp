@@ -212,3 +212,50 @@ TEST_F(NavTest, DestroyingWithOpenLevelsRollsBackSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+class NavMoreTest : public CursorDb {};
+
+TEST_F(NavMoreTest, DetailOutlivesItsMaster) {
+    seedCustomers();
+    auto* master = new HXSqlCursor("clientes");
+    auto rel = std::make_shared<HXRelationMetaData>("clientes", "codcliente", HXRelationMetaData::RELATION_M1);
+    rel->setField("codcliente");
+    HXSqlCursor detail("facturas", true, db(), master, rel);
+    delete master;  // a form closed mid-script
+    EXPECT_EQ(detail.cursorRelation(), nullptr);
+    EXPECT_TRUE(detail.select("1 = 1"));
+    detail.setModeAccess(HXSqlCursor::Insert);
+    EXPECT_TRUE(detail.refreshBuffer());
+    EXPECT_FALSE(detail.fieldDisabled("codcliente"));
+}
+
+TEST_F(NavMoreTest, SetUnLockWritesTheField) {
+    seedCustomers();
+    HXSqlCursor cur("clientes");
+    ASSERT_TRUE(cur.select("codcliente = '000002'"));
+    ASSERT_TRUE(cur.next());
+    ASSERT_TRUE(cur.isLocked());
+    cur.setUnLock("nombre", true);  // not an unlock field: refused
+    EXPECT_FALSE(scalar("SELECT bloqueo FROM clientes WHERE codcliente = '000002'").toBool());
+    cur.setUnLock("bloqueo", true);
+    EXPECT_TRUE(scalar("SELECT bloqueo FROM clientes WHERE codcliente = '000002'").toBool());
+    EXPECT_FALSE(cur.isLocked());
+}
+
+TEST_F(NavMoreTest, ChangeConnectionMovesTheCursor) {
+    fillNumeros(2);
+    HXSqlCursor cur("numeros");
+    QSignalSpy moved(&cur, &HXSqlCursor::connectionChanged);
+    cur.changeConnection("otra");
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(cur.connectionName(), "otra");
+    ASSERT_TRUE(cur.select("1 = 1"));
+    cur.model()->fetchToEnd();
+    EXPECT_EQ(cur.size(), 2);
+    cur.changeConnection("otra");
+    EXPECT_EQ(moved.count(), 1);
+}
+
+}  // namespace

@@ -33,6 +33,20 @@ TEST_F(PgThreadCursorTest, BackgroundFetchBesideAnotherQuery) {
     EXPECT_EQ(cur.model()->value(4999, "id"), QVariant(qlonglong(4999)));
 }
 
+TEST_F(PgThreadCursorTest, TwoModelsOnOneConnectionKeepTheirRows) {
+    exec("INSERT INTO numeros (id, texto, valor) SELECT g, 't' || g, g FROM generate_series(0, 2999) g");
+    HXSqlCursor a("numeros"), b("numeros");
+    ASSERT_TRUE(a.select("valor < 1500", "id"));
+    ASSERT_TRUE(b.select("valor >= 1500", "id DESC"));
+    int n = 0;
+    while (a.next() && b.next()) {
+        ASSERT_EQ(a.valueBuffer("id").toInt(), n);
+        ASSERT_EQ(b.valueBuffer("id").toInt(), 2999 - n);
+        ++n;
+    }
+    EXPECT_EQ(n, 1500);
+}
+
 TEST_F(PgCursorTest, TimerDriverReachesEveryRow) {
     exec("INSERT INTO numeros (id, texto, valor) SELECT g, 't' || g, g FROM generate_series(0, 2999) g");
     HXSqlCursor cur("numeros");
