@@ -127,7 +127,11 @@ HXSqlCursor::~HXSqlCursor() {
         log().notice("HXSqlCursor(%s).Transacciones abiertas!! %s", d->nameCursor_, levels.join(QLatin1Char(',')));
         rollbackAllSilently(QStringLiteral("SqlCursor::~SqlCursor: %1\n").arg(table()));
     }
-    if (d->_model) d->_model->disable_refresh(true);
+    // The selection and the model go before the private record their signals reach.
+    delete _selection;
+    _selection = nullptr;
+    delete d->_model;
+    d->_model = nullptr;
 }
 
 QString HXSqlCursor::pendingTransactionsText() const {

@@ -270,7 +270,6 @@ signals:
 
 private slots:
     void selection_currentRowChanged(const QModelIndex& current, const QModelIndex& previous);
-    void onMasterChanged();
 
 private:
     void init(const QString& name, bool autopopulate, HXSqlCursor* cR, const HXRelationMetaDataPtr& r);

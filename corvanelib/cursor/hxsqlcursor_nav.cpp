@@ -273,8 +273,6 @@ void HXSqlCursor::refreshDelayed(int msec) {
     }
 }
 
-void HXSqlCursor::onMasterChanged() { refresh(); }
-
 bool HXSqlCursor::isLocked() {
     HXTableMetaData* md = metadata();
     if (!md || !d->_model) return false;
