@@ -14,6 +14,7 @@
 
 #include "core/logging.h"
 #include "core/package.h"
+#include "cursor/hxcursorservices.h"
 #include "cursor/hxfilter.h"
 #include "cursor/hxsqlcursor.h"
 #include "cursor/hxsqlquery.h"
@@ -493,6 +494,16 @@ QVariant XJCursorTableModel::data(const QModelIndex& index, int role) const {
         return a;
     }
     const QVariant v = value(row, f->name());
+    if (role == Qt::DisplayRole && !color_function_.isEmpty()) {
+        // The answer is kept per cell; no role uses it yet.
+        if (HXCursorServices* s = HXCursorServices::instance()) {
+            const HXCallResult r = s->call(color_function_,
+                                           {f->name(), v, QVariant::fromValue<QObject*>(_parent.data()), false, t},
+                                           nullptr, true);
+            colorResults_.insert(QStringLiteral("%1,%2").arg(row).arg(index.column()), r.value);
+        }
+        log().warning("******** functionGetColor!!! %s", color_function_);
+    }
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         QVariant out;
         if (t == QLatin1String("bool")) {

@@ -165,7 +165,7 @@ private:
     mutable QStringList col_aliases_;
     mutable QHash<QString, bool> _checkColumn;
     QString color_function_;
-    QHash<QString, QVariant> colorResults_;
+    mutable QHash<QString, QVariant> colorResults_;  // "row,column" -> the colour function's answer
     QPointer<QObject> parent_view;
     bool _disable_refresh = false;
     QTimer* timer_ = nullptr;

@@ -159,3 +159,23 @@ TEST_F(ModelTest, ParentViewHookIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+class ModelColorTest : public CursorDb {};
+
+TEST_F(ModelColorTest, ColourFunctionIsAskedPerCell) {
+    fillNumeros(1);
+    HXSqlCursor cur("numeros");
+    ASSERT_TRUE(cur.select("1 = 1"));
+    services.answers.insert("mod.color", answer(QString("red")));
+    cur.model()->setColorFunction("mod.color");
+    const int valor = cur.model()->metadata()->indexPos("valor").toInt();
+    cur.model()->data(cur.model()->index(0, valor), Qt::DisplayRole);
+    EXPECT_EQ(services.calls.count("mod.color"), 1);
+    EXPECT_EQ(services.lastArgs.value(0).toString(), "valor");
+    EXPECT_EQ(services.lastArgs.value(4).toString(), "int");
+    EXPECT_EQ(cur.model()->dict_color_function().value(QStringLiteral("0,%1").arg(valor)), QVariant("red"));
+}
+
+}  // namespace
