@@ -126,6 +126,27 @@ Result rawPg(const QString& host, const QString& port, const QString& user, cons
     return r;
 }
 
+// The driver's fetch protocol alone, as the model drives it (for the breakdown).
+Result viaDriver(XJConnection& conn) {
+    XJSqlDriver* d = conn.driver();
+    auto st = conn.cursor();
+    const QString cur = QStringLiteral("cur_bench_driver"), fields = QStringLiteral("id, a, b, c, d, e"),
+                  where = QStringLiteral("1 = 1");
+    QElapsedTimer t;
+    t.start();
+    Result r;
+    d->refreshQuery(cur, fields, QStringLiteral("bench"), where, st.get(), conn.db());
+    d->refreshFetch(1000, cur, QStringLiteral("bench"), st.get(), fields, where);
+    for (;;) {
+        const XJRows rows = d->fetchAll(st.get(), QStringLiteral("bench"), where, fields, cur);
+        if (rows.isEmpty()) break;
+        r.rows += rows.size();
+        d->refreshFetch(2000, cur, QStringLiteral("bench"), st.get(), fields, where);
+    }
+    r.seconds = t.nsecsElapsed() / 1e9;
+    return r;
+}
+
 void run(const char* what, XJConnection& conn, const std::function<Result(std::vector<PlainRow>*)>& raw) {
     std::vector<PlainRow> plain;
     const Result r = raw(&plain);
@@ -148,6 +169,9 @@ void run(const char* what, XJConnection& conn, const std::function<Result(std::v
             std::printf("%s: %s\n", f, cur.model()->value(0, QString::fromLatin1(f)).typeName());
     std::printf("%-18s model %9.0f rows/s (%lld rows, %.3f s)  raw %9.0f rows/s (%.3f s)  time ratio %.2f\n", what,
                 m.rate(), m.rows, m.seconds, r.rate(), r.seconds, r.seconds > 0 ? m.seconds / r.seconds : 0.0);
+    const Result drv = viaDriver(conn);
+    std::printf("%-18s driver protocol alone %.3f s (%.2f of raw)\n", what, drv.seconds,
+                r.seconds > 0 ? drv.seconds / r.seconds : 0.0);
     std::printf("%-18s model holds %.1f MB for the rows; plain typed data %.1f MB; memory ratio %.2f\n", what,
                 held / 1048576.0, plainBytes / 1048576.0, plainBytes ? double(held) / plainBytes : 0.0);
 }
