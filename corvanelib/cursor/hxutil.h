@@ -67,6 +67,19 @@ public:
     // Runs one statement; commits only a transaction it did not find open.
     bool execSql(const QString& sql, const QString& connName = QStringLiteral("default")) const;
 
+    // Record operations through a cursor on the table (each commit with its checks
+    // and hooks). Fields and values: a text split at "," or a list.
+    QVariant sqlInsert(const QString& table, const QVariant& fields, const QVariant& values,
+                       const QString& connName = QStringLiteral("default")) const;
+    bool sqlUpdate(const QString& table, const QVariant& fields, const QVariant& values, const QString& where,
+                   const QString& connName = QStringLiteral("default")) const;
+    bool sqlDelete(const QString& table, const QString& where,
+                   const QString& connName = QStringLiteral("default")) const;
+    // The next counter value of a string or double field (cursor: HXSqlCursor);
+    // none when it cannot be computed.
+    QVariant nextCounter(const QString& fieldName, QObject* cursor) const;
+    QVariant nextCounter(const QString& serie, const QString& fieldName, QObject* cursor) const;
+
     // Shared settings in the table hxsettings, as text.
     QVariant readDBSettingEntry(const QString& key) const;
     bool writeDBSettingEntry(const QString& key, const QVariant& value) const;

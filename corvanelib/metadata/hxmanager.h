@@ -99,6 +99,16 @@ public:
     // The select entries of a query definition; nothing when it cannot be read.
     std::optional<QStringList> queryFieldList(const QString& queryName) override;
 
+    // Large values: pictures kept out of line as "RK@<table>@<SHA-1>" references.
+    // storeLargeValue answers the reference, none on failure or for a reference;
+    // fetchLargeValue the path of the cached XPM file, none when unresolvable.
+    QVariant storeLargeValue(const HXTableMetaDataPtr& md, const QString& value);
+    QVariant fetchLargeValue(const QString& ref);
+    // Records the SHA-1 of every module table definition in hxmetadata.
+    void cleanupMetaData();
+    // The module manager's reload of its file keys, modules and areas (the project installs it).
+    static void setModulesReloader(std::function<void(XJConnection*)> reload);
+
 private:
     HXAccessRules* accessRules() override;
     HXModuleFiles* moduleFiles() const;

@@ -8,6 +8,7 @@
 #include "cursor/hxutil.h"
 #include "metadata/hxmanager.h"
 #include "project/hxmanagermodules.h"
+#include "project/projectcursor.h"
 #include "project/xmlaction.h"
 #include "sql/xjconnection.h"
 
@@ -216,6 +217,7 @@ Project::Project(const ProjectDisplay& dgi, QObject* parent) : QObject(parent), 
     g_instance = this;
     package().project = this;
     HXManagerModules::registerFactory();
+    installProjectCursorServices();
     // Free queries and the utility object run on the project's connection and its siblings.
     HXSqlQuery::setConnectionProvider([](const QString& name) -> XJConnection* {
         Project* p = instance();
