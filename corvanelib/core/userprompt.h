@@ -9,18 +9,22 @@
 // - Without a desktop (no widget application, an offscreen or minimal platform,
 //   or a display interface that is not local) nothing is shown: message boxes
 //   log their text (at warning level, so it shows by default), questions log
-//   it and answer the default button, a text input answers nothing
-//   (cancelled), the font dialog answers nothing.
+//   it and answer the default button, a text input, a choice, a colour, a
+//   file or folder answers nothing (cancelled), the font dialog answers
+//   nothing, and a dialog a script built is not run (rejected, 0).
 // - `get` answers the installed prompt, else the one that logs (no desktop).
 //   The start sequence installs the display interface's prompt; tests install
 //   fakes. Main thread only.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace corvane {
@@ -44,6 +48,20 @@ public:
     // A line of text asked with a label; nothing when cancelled.
     virtual std::optional<QString> getText(QWidget* parent, const QString& title, const QString& label,
                                            const QString& text = QString());
+    // One of the items (the current one first chosen), or typed when editable;
+    // nothing when cancelled.
+    virtual std::optional<QString> getItem(QWidget* parent, const QString& title, const QString& label,
+                                           const QStringList& items, int current = 0, bool editable = true);
+    // A colour; nothing when cancelled.
+    virtual std::optional<QColor> getColor(QWidget* parent, const QColor& initial);
+    // A file to open (selectedFilter, when given, is the filter shown first and the
+    // one chosen); nothing when cancelled.
+    virtual std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                                   const QString& filter, QString* selectedFilter = nullptr);
+    // A folder; nothing when cancelled.
+    virtual std::optional<QString> getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+    // Runs a dialog that a script built; its result (QDialog::Accepted or Rejected).
+    virtual int execDialog(QDialog* dialog);
     // The chosen font, or nothing when cancelled.
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
     virtual void aboutQt(QWidget* parent) = 0;
@@ -76,6 +94,13 @@ public:
                                          QMessageBox::Icon icon = QMessageBox::Question) override;
     std::optional<QString> getText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& text = QString()) override;
+    std::optional<QString> getItem(QWidget* parent, const QString& title, const QString& label,
+                                   const QStringList& items, int current = 0, bool editable = true) override;
+    std::optional<QColor> getColor(QWidget* parent, const QColor& initial) override;
+    std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                           const QString& filter, QString* selectedFilter = nullptr) override;
+    std::optional<QString> getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
+    int execDialog(QDialog* dialog) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     void aboutQt(QWidget* parent) override;
     void progressStart(const QString& title, const QString& text, int steps) override;

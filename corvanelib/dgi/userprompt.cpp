@@ -3,6 +3,8 @@
 #include "dgi/dgi_schema.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QProgressDialog>
@@ -66,6 +68,44 @@ std::optional<QString> QtUserPrompt::getText(QWidget* parent, const QString& tit
     const QString answer = QInputDialog::getText(parentOr(parent), title, label, QLineEdit::Normal, text, &ok);
     if (!ok) return std::nullopt;
     return answer;
+}
+
+std::optional<QString> QtUserPrompt::getItem(QWidget* parent, const QString& title, const QString& label,
+                                             const QStringList& items, int current, bool editable) {
+    if (!localDesktop()) return log_.getItem(parent, title, label, items, current, editable);
+    bool ok = false;
+    const QString answer = QInputDialog::getItem(parentOr(parent), title, label, items, current, editable, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
+std::optional<QColor> QtUserPrompt::getColor(QWidget* parent, const QColor& initial) {
+    if (!localDesktop()) return log_.getColor(parent, initial);
+    const QColor c = QColorDialog::getColor(initial, parentOr(parent));
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+std::optional<QString> QtUserPrompt::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                                     const QString& filter, QString* selectedFilter) {
+    if (!localDesktop()) return log_.getOpenFileName(parent, caption, dir, filter, selectedFilter);
+    const QString f = QFileDialog::getOpenFileName(parentOr(parent), caption, dir, filter, selectedFilter);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
+std::optional<QString> QtUserPrompt::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
+    if (!localDesktop()) return log_.getExistingDirectory(parent, caption, dir);
+    const QString d = QFileDialog::getExistingDirectory(parentOr(parent), caption, dir, QFileDialog::ShowDirsOnly);
+    if (d.isEmpty()) return std::nullopt;
+    return d;
+}
+
+int QtUserPrompt::execDialog(QDialog* dialog) {
+    if (!dialog) return QDialog::Rejected;
+    if (!localDesktop()) return log_.execDialog(dialog);
+    hideSplash();
+    return dialog->exec();
 }
 
 std::optional<QFont> QtUserPrompt::chooseFont(QWidget* parent, const QFont& initial) {

@@ -35,6 +35,13 @@ public:
                                          QMessageBox::Icon icon = QMessageBox::Question) override;
     std::optional<QString> getText(QWidget* parent, const QString& title, const QString& label,
                                    const QString& text = QString()) override;
+    std::optional<QString> getItem(QWidget* parent, const QString& title, const QString& label,
+                                   const QStringList& items, int current = 0, bool editable = true) override;
+    std::optional<QColor> getColor(QWidget* parent, const QColor& initial) override;
+    std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                           const QString& filter, QString* selectedFilter = nullptr) override;
+    std::optional<QString> getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
+    int execDialog(QDialog* dialog) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     void aboutQt(QWidget* parent) override;
     void progressStart(const QString& title, const QString& text, int steps) override;

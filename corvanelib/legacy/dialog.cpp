@@ -1,5 +1,6 @@
 #include "legacy/dialog.h"
 
+#include "core/userprompt.h"
 #include "legacy/qpushbutton.h"
 #include "legacy/qtabwidget.h"
 
@@ -37,7 +38,7 @@ int Dialog::execDialog() {
     if (okButtonText.isValid() && !okButtonText.isNull()) ok_->setText(okButtonText.toString());
     if (cancelButtonText.isValid() && !cancelButtonText.isNull()) cancel_->setText(cancelButtonText.toString());
     if (layout_->indexOf(buttons_) < 0) layout_->addWidget(buttons_);
-    return exec();
+    return UserPrompt::get().execDialog(this);
 }
 
 }  // namespace legacy

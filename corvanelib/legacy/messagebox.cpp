@@ -31,17 +31,18 @@ int MessageBox::msgbox(Icon icon, const QString& text, int button0, const QVaria
 QVariant FileDialog::getOpenFileName(const QStringList& args) {
     if (args.isEmpty() || args.size() > 4) return QVariant();
     QString selected = args.value(3);
-    return ::QFileDialog::getOpenFileName(QApplication::activeModalWidget(), args.value(0), args.value(1),
-                                          args.value(2), args.size() > 3 ? &selected : nullptr);
+    const std::optional<QString> chosen = UserPrompt::get().getOpenFileName(
+        QApplication::activeModalWidget(), args.value(0), args.value(1), args.value(2),
+        args.size() > 3 ? &selected : nullptr);
+    return chosen ? *chosen : QString(QStringLiteral(""));
 }
 
 QVariant FileDialog::getExistingDirectory(const QVariant& start, const QVariant& caption) {
     if (remoteDesktop()) return QVariant();
     const QString folder = given(start) ? start.toString() : filedir(QStringLiteral(".."));
-    const QString chosen = ::QFileDialog::getExistingDirectory(
-        QApplication::activeWindow(), given(caption) ? caption.toString() : QString(), folder,
-        ::QFileDialog::ShowDirsOnly);
-    return chosen.isEmpty() ? QString(QStringLiteral("")) : chosen + QLatin1Char('/');
+    const std::optional<QString> chosen = UserPrompt::get().getExistingDirectory(
+        QApplication::activeWindow(), given(caption) ? caption.toString() : QString(), folder);
+    return chosen ? *chosen + QLatin1Char('/') : QString(QStringLiteral(""));
 }
 
 }  // namespace legacy

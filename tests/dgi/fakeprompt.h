@@ -4,6 +4,7 @@
 
 #include "dgi/userprompt.h"
 
+#include <QDialog>
 #include <QStringList>
 
 namespace corvane::test {
@@ -24,6 +25,34 @@ public:
         lastIcon = icon;
         lastButtons = b;
         return answer;
+    }
+    std::optional<QString> text, item, file, folder;
+    std::optional<QColor> color;
+    int dialogResult = 0;
+    std::optional<QString> getText(QWidget*, const QString& t, const QString& l, const QString&) override {
+        asked << "text:" + t + ":" + l;
+        return text;
+    }
+    std::optional<QString> getItem(QWidget*, const QString& t, const QString& l, const QStringList& items, int,
+                                   bool) override {
+        asked << "item:" + t + ":" + l + ":" + items.join(',');
+        return item;
+    }
+    std::optional<QColor> getColor(QWidget*, const QColor&) override {
+        asked << "color";
+        return color;
+    }
+    std::optional<QString> getOpenFileName(QWidget*, const QString& c, const QString&, const QString&, QString*) override {
+        asked << "file:" + c;
+        return file;
+    }
+    std::optional<QString> getExistingDirectory(QWidget*, const QString& c, const QString&) override {
+        asked << "folder:" + c;
+        return folder;
+    }
+    int execDialog(QDialog* d) override {
+        asked << "dialog:" + d->windowTitle();
+        return dialogResult;
     }
     std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return font; }
     void aboutQt(QWidget*) override { asked << "aboutQt"; }

@@ -4,6 +4,7 @@
 #include "sql/xjuserprompt.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -68,6 +69,17 @@ TEST(QtUserPrompt, OffscreenCountsAsNoLocalDesktop) {
               QMessageBox::Yes);
     qt.information(nullptr, QStringLiteral("Aviso"), QStringLiteral("hecho"));
     EXPECT_FALSE(qt.getText(nullptr, QStringLiteral("Parámetro"), QStringLiteral("cod")).has_value());
+    EXPECT_FALSE(qt.getItem(nullptr, QStringLiteral("Elegir"), QStringLiteral("uno"), {"a", "b"}).has_value());
+    EXPECT_FALSE(qt.getColor(nullptr, Qt::red).has_value());
+    EXPECT_FALSE(qt.getOpenFileName(nullptr, QStringLiteral("Abrir"), QString(), QString()).has_value());
+    EXPECT_FALSE(qt.getExistingDirectory(nullptr, QStringLiteral("Carpeta"), QString()).has_value());
+    // A dialog a script built is not run: nobody could close it.
+    {
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Opciones"));
+        EXPECT_EQ(qt.execDialog(&dialog), QDialog::Rejected);
+    }
+    EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("Opciones (no display: the dialog is not shown)")));
     EXPECT_FALSE(XJUserPrompt::instance()->isLocalDesktop());
     EXPECT_FALSE(XJUserPrompt::instance()->askOkNo(QStringLiteral("Corvane"), QStringLiteral("¿Desea crearla?")));
     EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("Salir: ¿Salir? (no display: default answer)")));

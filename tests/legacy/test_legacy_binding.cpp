@@ -196,15 +196,13 @@ TEST_F(LegacyBindingTest, DialogsAnswerWithoutAPerson) {
     EXPECT_EQ(prompt.lastButtons, QMessageBox::Yes | QMessageBox::No);
     run(QStringLiteral(
         "d = D('Dialog')('Opciones')\nd.okButtonText = 'Vale'\nd.cancelButtonText = 'Nada'\n"
-        "d.add(D('LineEdit')())\n"
-        "def press(which):\n"
-        "    def go():\n"
-        "        m = QtWidgets.QApplication.activeModalWidget()\n"
-        "        if m is None: return QtCore.QTimer.singleShot(10, go)\n"
-        "        [b for b in m.findChildren(D('QPushButton')) if b.text == which][0].click()\n"
-        "    QtCore.QTimer.singleShot(10, go)\n"
-        "press('Vale')\naccepted = d.exec_()\npress('Nada')\nrejected = d.exec_()\n"));
-    expectTrue(QStringLiteral("accepted == 1 and rejected == 0 and d.caption == 'Opciones'"));
+        "d.add(D('LineEdit')())\n"));
+    prompt.dialogResult = 1;
+    run(QStringLiteral("accepted = d.exec_()\n"));
+    prompt.dialogResult = 0;
+    run(QStringLiteral("rejected = d.exec_()\nq = D('QDialog')()\nq.caption = 'Otro'\nplain = q.exec_()\n"));
+    expectTrue(QStringLiteral("accepted == 1 and rejected == 0 and plain == 0 and d.caption == 'Opciones'"));
+    EXPECT_EQ(prompt.asked.last(), "dialog:Otro");
 }
 
 TEST_F(LegacyBindingTest, ProcessOutputInClassAndInstanceFields) {

@@ -277,19 +277,6 @@ TEST(MessageBox, AsksThroughTheUserPrompt) {
     EXPECT_TRUE(logs.has(Level::Warning, QStringLiteral("MessageBox: Se intentó usar form, y no está implementado.")));
 }
 
-// Answers the next modal dialog with fn once it shows.
-void whenModal(std::function<void(QWidget*)> fn) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            fn(modal);
-        }
-    });
-    timer->start(10);
-}
-
 TEST(Dialog, CustomButtonsAnswerOneAndZero) {
     legacy::Dialog dialog(QStringLiteral("Opciones"));
     EXPECT_EQ(dialog.windowTitle(), "Opciones");
@@ -299,26 +286,40 @@ TEST(Dialog, CustomButtonsAnswerOneAndZero) {
     EXPECT_EQ(dialog.tabWidget()->count(), 1);
     dialog.okButtonText = QStringLiteral("Sí");
     dialog.cancelButtonText = QStringLiteral("No");
-    whenModal([&](QWidget*) { dialog.okButton()->click(); });
+    // The dialog runs through the user prompt, which answers here.
+    test::FakePrompt prompt;
+    test::Installed installed(&prompt);
+    prompt.dialogResult = 1;
     EXPECT_EQ(dialog.execDialog(), 1);
+    EXPECT_EQ(prompt.asked.last(), "dialog:Opciones");
     EXPECT_EQ(dialog.okButton()->text(), "Sí");
     EXPECT_EQ(dialog.cancelButton()->text(), "No");
-    whenModal([&](QWidget*) { dialog.cancelButton()->click(); });
+    prompt.dialogResult = 0;
     EXPECT_EQ(dialog.execDialog(), 0);
+    // Its buttons accept and reject it.
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    dialog.cancelButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+TEST(Dialog, NobodyWaitsOffScreen) {
+    // Without an answering prompt the dialog is not run: rejected at once.
+    legacy::Dialog dialog(QStringLiteral("Opciones"));
+    test::LogCapture logs;
+    EXPECT_EQ(dialog.execDialog(), 0);
+    EXPECT_TRUE(logs.has(Level::Warning, QStringLiteral("the dialog is not shown")));
 }
 
 TEST(FileDialog, ExistingDirectoryEndsInASlash) {
     QTemporaryDir dir;
     const QString chosen = QDir(dir.path()).absolutePath();
-    whenModal([&](QWidget* w) {
-        auto* fd = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(fd, nullptr);
-        fd->setDirectory(chosen);
-        fd->selectFile(chosen);
-        QMetaObject::invokeMethod(fd, "accept");
-    });
-    EXPECT_EQ(legacy::FileDialog::getExistingDirectory(chosen).toString(), chosen + "/");
-    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    test::FakePrompt prompt;
+    test::Installed installed(&prompt);
+    prompt.folder = chosen;
+    EXPECT_EQ(legacy::FileDialog::getExistingDirectory(chosen, QStringLiteral("Carpeta")).toString(), chosen + "/");
+    EXPECT_EQ(prompt.asked.last(), "folder:Carpeta");
+    prompt.folder.reset();
     const QVariant cancelled = legacy::FileDialog::getExistingDirectory(chosen);
     EXPECT_TRUE(cancelled.isValid());
     EXPECT_EQ(cancelled.toString(), "");
@@ -330,8 +331,12 @@ TEST(FileDialog, ExistingDirectoryEndsInASlash) {
 TEST(FileDialog, OpenFileNameTakesOneToFourTexts) {
     EXPECT_FALSE(legacy::FileDialog::getOpenFileName({}).isValid());
     EXPECT_FALSE(legacy::FileDialog::getOpenFileName({"a", "b", "c", "d", "e"}).isValid());
-    whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    test::FakePrompt prompt;
+    test::Installed installed(&prompt);
     EXPECT_EQ(legacy::FileDialog::getOpenFileName({"Abrir", QDir::tempPath()}), "");
+    prompt.file = QStringLiteral("/tmp/x.txt");
+    EXPECT_EQ(legacy::FileDialog::getOpenFileName({"Abrir", QDir::tempPath(), "*.txt", "*.txt"}), "/tmp/x.txt");
+    EXPECT_EQ(prompt.asked.last(), "file:Abrir");
 }
 
 TEST(Process, ExecuteLeavesTheOutputInTheClassFields) {

@@ -1,5 +1,6 @@
 // The KZ scripting objects as scripts use them.
 #include "runtimefixture.h"
+#include "tests/dgi/fakeprompt.h"
 
 using namespace corvane::test;
 
@@ -9,6 +10,28 @@ class KzObjects : public ::testing::Test {
 protected:
     void SetUp() override { startRuntime(); }
 };
+
+// The script language's questions go through the user prompt; None when cancelled.
+TEST_F(KzObjects, QuestionsGoThroughTheUserPrompt) {
+    FakePrompt prompt;
+    Installed installed(&prompt);
+    prompt.text = QStringLiteral("hola");
+    prompt.item = QStringLiteral("b");
+    prompt.color = QColor(Qt::red);
+    ASSERT_TRUE(runInNamespace(QStringLiteral(
+        "t = Input.getText('Nombre', 'x', 'Datos')\n"
+        "i = Input.getItem('Uno', ['a', 'b'])\n"
+        "c = KZS.ColorDialog_getColor()\n")));
+    ASSERT_TRUE(exec(QStringLiteral("assert ns['t'] == 'hola' and ns['i'] == 'b' and ns['c'].name() == '#ff0000'\n")));
+    EXPECT_EQ(prompt.asked.value(0), QStringLiteral("text:Datos:Nombre"));
+    EXPECT_EQ(prompt.asked.value(1), QStringLiteral("item:Corvane:Uno:a,b"));
+    prompt.text.reset();
+    prompt.item.reset();
+    prompt.color.reset();
+    ASSERT_TRUE(runInNamespace(QStringLiteral(
+        "t = Input.getText('Nombre')\ni = Input.getItem('Uno', ['a'])\nc = KZS.ColorDialog_getColor()\n")));
+    ASSERT_TRUE(exec(QStringLiteral("assert ns['t'] is None and ns['i'] is None and not ns['c'].isValid()\n")));
+}
 
 TEST_F(KzObjects, KzsNamesAndHelpers) {
     LogCapture log(QStringLiteral("kzsobjects"));

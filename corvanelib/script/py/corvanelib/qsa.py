@@ -42,21 +42,16 @@ sys = SysType()
 
 
 class _Input(object):
-    """Text and choice questions: they need the user-prompt interface to offer
-    them; until it does, each use logs the missing-object warning and answers
-    nothing, as a cancelled dialog does."""
+    """Text and choice questions through the user prompt: the answer, or None
+    when cancelled (and when nobody can answer, off screen)."""
 
     @staticmethod
     def getText(question, prevtxt="", title="Corvane"):
-        from corvanelib.xjcontrolsfactory import MissingObject
-        MissingObject("Input.getText")()
-        return None
+        return _corvane.promptText(ustr1(question), ustr1(prevtxt), ustr1(title))
 
     @staticmethod
     def getItem(question, items_list=[], title="Corvane", editable=True):
-        from corvanelib.xjcontrolsfactory import MissingObject
-        MissingObject("Input.getItem")()
-        return None
+        return _corvane.promptItem(ustr1(question), [ustr1(i) for i in items_list], ustr1(title), bool(editable))
 
 
 Input = _Input

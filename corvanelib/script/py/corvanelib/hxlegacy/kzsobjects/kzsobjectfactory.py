@@ -89,9 +89,9 @@ class KZS_class(object):
         return None
 
     def ColorDialog_getColor(self, color=None, parent=None, name=None):
-        # The colour question needs the user-prompt interface to offer it.
-        MissingObject("KZS.ColorDialog_getColor")()
-        return QtGui.QColor()
+        # An invalid colour when cancelled, as Qt's colour dialog answers.
+        chosen = _corvane.promptColor(QtGui.QColor(color) if color is not None else QtGui.QColor(QtCore.Qt.white))
+        return chosen if chosen is not None else QtGui.QColor()
 
     def toXml(self, obj_, include_children=True, include_complex_types=False):
         doc = QtXml.QDomDocument()
