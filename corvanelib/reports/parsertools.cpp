@@ -107,6 +107,9 @@ public:
                 if (!closeElement(stack, root, std::move(element)))
                     return fail(error, QStringLiteral("varios elementos raíz"));
             } else {
+                // The renderer walks the tree recursively.
+                if (stack.size() >= size_t(kMaxXmlDepth))
+                    return fail(error, QStringLiteral("elementos anidados a más de %1 niveles").arg(kMaxXmlDepth));
                 stack.push_back(std::move(element));
             }
         }

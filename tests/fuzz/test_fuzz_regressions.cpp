@@ -60,6 +60,8 @@ TEST(FuzzRegressions, DeepNestingIsRefusedNotFollowed) {
         {"action", "x\n<ACTIONS><action>" + open + close + "</action></ACTIONS>"},
         {"xmltree", open + close},
         {"acl", "<ACL><name>x</name><table>" + open + close + "</table></ACL>"},
+        {"kut", "<KugarTemplate><Detail Level=\"0\">" + open + close + "</Detail></KugarTemplate>"},
+        {"kutdata", "<!DOCTYPE QUERY_DATA><queryData>" + open + close + "</queryData>"},
         {"qsxml", "<Source>" + QByteArray("<Parentheses>").repeated(depth) + QByteArray("</Parentheses>").repeated(depth) +
                       "</Source>"},
         {"qs", "var x = " + QByteArray(depth, '(') + "1" + QByteArray(depth, ')') + ";"},
