@@ -213,7 +213,12 @@ class FormDBWidget(_corvane.FormDBWidget):
                 return cur
             parent = parent.parentWidget()
         if self.__dict__.get("cursor_") is None and not is_missing(HXSqlCursor):
-            self.cursor_ = HXSqlCursor(self._action)
+            # The cursor of the form's action, named as the action is.
+            action = self._action
+            name = action.property("name") if action is not None else None
+            if not name and action is not None:
+                name = action.objectName()
+            self.cursor_ = HXSqlCursor(str(name or ""))
         elif self.__dict__.get("cursor_") is None:
             HXSqlCursor()  # the missing-object warning
         return self.__dict__.get("cursor_")
