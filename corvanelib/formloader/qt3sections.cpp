@@ -204,7 +204,8 @@ void XJQt3Ui::loadConnection(const XmlElement& connection, QWidget* form) {
         if (!sender || !Py_IsInitialized()) return;
         script::GilLock gil;
         PyRef self = script::wrap(form);
-        if (!self || !script::lookup(self.get(), function)) return;
+        PyRef member = self ? script::lookup(self.get(), function) : PyRef();
+        if (!member || script::isNone(member.get())) return;  // the lookup chain answers None for names nobody has
         script::PyError error;
         PyRef made = script::callDotted(
             QStringLiteral("corvanelib.xjcontrolsfactory.connect"),
