@@ -70,7 +70,7 @@ QWidget* createUI(const QString& name, QWidget* parent, QString* error) {
     QString path;
     if (QFileInfo(n).isFile()) {
         path = n;
-    } else if (auto p = _path(n, false)) {
+    } else if (auto p = _path(n)) {
         path = *p;
     } else {
         if (error) *error = pyformat(QStringLiteral("File %r not found in project"), {n});

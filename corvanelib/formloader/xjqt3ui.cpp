@@ -51,9 +51,8 @@ QWidget* createQtClass(const QString& name, QWidget* parent) {
 }
 
 QWidget* createRegistered(const QMetaObject* meta, QWidget* parent) {
-    for (int i = 0; i < meta->constructorCount(); ++i) {
-        QObject* made = meta->newInstance(Q_ARG(QWidget*, parent));
-        if (made) {
+    if (meta->constructorCount() > 0) {
+        if (QObject* made = meta->newInstance(Q_ARG(QWidget*, parent))) {
             if (QWidget* w = qobject_cast<QWidget*>(made)) return w;
             delete made;
             return nullptr;

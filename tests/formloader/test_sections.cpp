@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -168,6 +169,40 @@ TEST(FormSections, AnOversizedImageIsNull) {
     ASSERT_TRUE(loader.icons().contains(QStringLiteral("grande")));
     EXPECT_TRUE(loader.icons().value(QStringLiteral("grande")).isNull());
     EXPECT_TRUE(log.has(QStringLiteral("Imagen grande")));
+}
+
+}  // namespace
+
+namespace {
+
+// A class of the table module whose construction loads another form, as a
+// form's script may do while its own form loads.
+TEST(FormSections, AFormLoadedDuringALoadLeavesItIntact) {
+    static QWidget* inner = nullptr;
+    registerWidgetClass(WidgetModule::Table, QStringLiteral("HXCargaOtro"), [](QWidget* parent) {
+        auto* w = new QWidget(parent);
+        inner = new QWidget;
+        EXPECT_TRUE(loadUi(fixture(QStringLiteral("tree.ui")), inner));
+        return w;
+    });
+    QMainWindow form;
+    XJQt3Ui loader;
+    ASSERT_TRUE(loader.loadDocument(parse(QStringLiteral(
+        "<UI version='3.3'><widget class='QMainWindow'><property name='name'><cstring>v</cstring></property>"
+        "<widget class='QWidget'><vbox><widget class='HXCargaOtro'><property name='name'><cstring>otro</cstring></property></widget>"
+        "<widget class='QLabel'><property name='name'><cstring>despues</cstring></property>"
+        "<property name='pixmap'><pixmap>punto</pixmap></property></widget></vbox></widget></widget>"
+        "<images><image name='punto'><data format='XPM'>%1</data></image></images></UI>")
+        .arg(QString::fromLatin1(QByteArray("/* XPM */\nstatic const char *p[] = {\"1 1 1 1\", \". c #00ff00\", \".\"};\n").toHex()))), &form));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->objectName(), QStringLiteral("formClientes"));
+    EXPECT_EQ(form.objectName(), QStringLiteral("v"));
+    EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("otro")));
+    auto* label = form.findChild<QLabel*>(QStringLiteral("despues"));
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->pixmap(Qt::ReturnByValue).isNull());  // the outer load's images survived the inner one
+    EXPECT_FALSE(loader.icons().value(QStringLiteral("punto")).isNull());
+    delete inner;
 }
 
 }  // namespace
