@@ -6,6 +6,8 @@
 #include "script/pycall.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -92,7 +94,17 @@ void XJQt3Ui::loadIcon(const XmlElement& image) {
         format = QStringLiteral("XPM");
     }
     QPixmap pixmap;
-    if (!bytes.isEmpty()) pixmap.loadFromData(bytes, format.toLatin1().constData());
+    if (!bytes.isEmpty()) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, format.toLatin1());
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
+            log().warning(QStringLiteral("qt3ui: Imagen %s: %sx%s puntos, más de los %s admitidos"), name, size.width(),
+                          size.height(), kMaxImagePixels);
+        } else {
+            pixmap = QPixmap::fromImageReader(&reader);
+        }
+    }
     ICONS.insert(name, QIcon(pixmap));
 }
 

@@ -30,6 +30,8 @@ namespace formloader {
 constexpr int kMaxWidgetDepth = 100;
 // An "XPM.GZ" image inflates to at most this many bytes; more is a null image.
 constexpr qint64 kMaxInflatedImage = 64 * 1024 * 1024;
+// An image of more points than this (64 MiB as 32-bit pixels) is not decoded.
+constexpr qint64 kMaxImagePixels = 16 * 1024 * 1024;
 
 // A zlib stream (two-byte header) inflated; *ok false for a broken stream or one
 // longer than limit, whose bytes are dropped.

@@ -206,3 +206,20 @@ TEST(FormSections, AFormLoadedDuringALoadLeavesItIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormSections, AnImageOfTooManyPointsIsNotDecoded) {
+    LogLines log;
+    // An XPM header announcing 20000 x 20000 points, without the rows.
+    const QByteArray xpm("/* XPM */\nstatic const char *g[] = {\"20000 20000 1 1\", \". c #000000\"};\n");
+    QWidget form;
+    XJQt3Ui loader;
+    ASSERT_TRUE(loader.loadDocument(parse(QStringLiteral(
+        "<UI version='3.3'><widget class='QWidget'/><images><image name='enorme'><data format='XPM'>%1</data></image>"
+        "</images></UI>").arg(QString::fromLatin1(xpm.toHex()))), &form));
+    EXPECT_TRUE(loader.icons().value(QStringLiteral("enorme")).isNull());
+    EXPECT_TRUE(log.has(QStringLiteral("Imagen enorme: 20000x20000 puntos"))) << log.lines.join('|').toStdString();
+}
+
+}  // namespace
