@@ -213,6 +213,7 @@ bool XJQt3Ui::loadDocument(const XmlElement& root, QWidget* form, QWidget* paren
         return false;
     }
     doc_ = root;
+    spacerLegacy_ = HXSettings().boolValue(QStringLiteral("rucomportamiento/spacerLegacy"), false);
     ICONS.clear();
     attributes_.clear();
     if (!parent) parent = form;
@@ -498,8 +499,7 @@ void XJQt3Ui::addSpacer(const XmlElement& spacer, QLayout* layout, bool grid) {
         else if (prop.first == QLatin1String("sizeType") && prop.second.isValid()) sizeType = prop.second.toInt();
     }
     const bool horizontal = orientation == Qt::Horizontal;
-    const bool legacy = HXSettings().boolValue(QStringLiteral("rucomportamiento/spacerLegacy"), false);
-    const auto along = QSizePolicy::Policy(horizontal || legacy ? sizeType : int(QSizePolicy::Expanding));
+    const auto along = QSizePolicy::Policy(horizontal || spacerLegacy_ ? sizeType : int(QSizePolicy::Expanding));
     auto* item = horizontal ? new QSpacerItem(hint.width(), hint.height(), along, QSizePolicy::Fixed)
                             : new QSpacerItem(hint.width(), hint.height(), QSizePolicy::Fixed, along);
     if (grid) {

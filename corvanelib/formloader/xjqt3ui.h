@@ -90,6 +90,7 @@ private:
     void loadConnection(const XmlElement& connection, QWidget* form);
 
     XmlElement doc_;
+    bool spacerLegacy_ = false;
     IconMap ICONS;
     QHash<const QWidget*, QVariantMap> attributes_;
 };
