@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QUiLoader>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -52,12 +53,17 @@ bool loadQt4(const QString& path, QWidget* target) {
     if (target->objectName().isEmpty()) target->setObjectName(built->objectName());
     if (!built->windowTitle().isEmpty()) target->setWindowTitle(built->windowTitle());
     if (target->size().isEmpty() || !target->testAttribute(Qt::WA_Resized)) target->resize(built->size());
-    if (!target->layout()) {
-        auto* box = new QVBoxLayout(target);
-        box->setContentsMargins(0, 0, 0, 0);
-    }
     built->setWindowFlags(Qt::Widget);
-    target->layout()->addWidget(built);
+    if (auto* main = qobject_cast<QMainWindow*>(target)) {
+        // A main window keeps its own layout: the form is its central widget.
+        if (main->centralWidget() != built) main->setCentralWidget(built);
+    } else {
+        if (!target->layout()) {
+            auto* box = new QVBoxLayout(target);
+            box->setContentsMargins(0, 0, 0, 0);
+        }
+        target->layout()->addWidget(built);
+    }
     built->show();
     return true;
 }

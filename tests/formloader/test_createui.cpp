@@ -51,6 +51,14 @@ TEST(CreateUI, VersionFourGoesToQtsLoader) {
     EXPECT_EQ(odd->styleSheet(), QStringLiteral("* { background-color: #fa3; } "));
 }
 
+TEST(CreateUI, VersionFourIntoAMainWindowIsItsCentralWidget) {
+    QMainWindow parent;
+    EXPECT_EQ(createUI(fixture(QStringLiteral("qt4.ui")), &parent), &parent);
+    ASSERT_TRUE(parent.centralWidget());
+    EXPECT_EQ(parent.centralWidget()->objectName(), QStringLiteral("Dialogo"));
+    EXPECT_TRUE(parent.centralWidget()->findChild<QPushButton*>(QStringLiteral("pbAceptar")));
+}
+
 TEST(CreateUI, TheParentsWidgetMemberReceivesTheForm) {
     Holder holder;
     EXPECT_EQ(createUI(fixture(QStringLiteral("tree.ui")), &holder), holder.inner);
