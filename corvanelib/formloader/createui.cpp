@@ -97,7 +97,7 @@ QWidget* createUI(const QString& name, QWidget* parent, QString* error) {
     if (!dgi || dgi->localDesktop()) {
         if (version < QLatin1String("4.0")) {
             XJQt3Ui loader;
-            loader.loadDocument(*root, target);
+            loader.loadDocument(*root, target, nullptr, path);
         } else {
             loadQt4(path, target);
         }

@@ -204,12 +204,13 @@ void XJQt3Ui::enterUi(QWidget* form, QObject* object) {
 bool XJQt3Ui::loadUi(const QString& path, QWidget* form, QWidget* parent) {
     std::optional<XmlElement> root = load2xml(path);
     if (!root) return false;
-    return loadDocument(*root, form, parent);
+    return loadDocument(*root, form, parent, path);
 }
 
-bool XJQt3Ui::loadDocument(const XmlElement& root, QWidget* form, QWidget* parent) {
+bool XJQt3Ui::loadDocument(const XmlElement& root, QWidget* form, QWidget* parent, const QString& source) {
     if (widgetDepth(root, 0) > kMaxWidgetDepth) {
-        log().error(QStringLiteral("qt3ui: El formulario anida widgets a más de %s niveles; no se carga"), kMaxWidgetDepth);
+        log().error(QStringLiteral("qt3ui: El formulario %s anida widgets a más de %s niveles; no se carga"),
+                    source.isEmpty() ? QStringLiteral("(sin fichero)") : source, kMaxWidgetDepth);
         return false;
     }
     doc_ = root;

@@ -58,8 +58,8 @@ public:
     // False when the file gives no document or nests too deep (nothing built):
     // the caller answers its parent then.
     bool loadUi(const QString& path, QWidget* form, QWidget* parent = nullptr);
-    // The same for a document already read.
-    bool loadDocument(const XmlElement& root, QWidget* form, QWidget* parent = nullptr);
+    // The same for a document already read (source names it in messages).
+    bool loadDocument(const XmlElement& root, QWidget* form, QWidget* parent = nullptr, const QString& source = QString());
 
     void loadWidget(const XmlElement& element, QWidget* target, QWidget* parent, QWidget* form);
     const IconMap& icons() const { return ICONS; }
