@@ -21,8 +21,11 @@ from corvanelib.qsa import *
 class FormInternalObj(FormDBWidget):
     def _class_init(self):
         self.saved = 0
+        self.others = 0
     def guardar(self):
         self.saved += 1
+    def otro(self):
+        self.others += 1
 
 form = None
 )PY";
@@ -62,14 +65,22 @@ TEST(FormScriptConnections, ReachTheScriptMethodQueued) {
     QCoreApplication::processEvents();
     saved = eval(QStringLiteral("demo_formloader.form.saved"));
     EXPECT_EQ(PyLong_AsLong(saved.get()), 1);
-    // Not recorded among the form object's own connections, so its clean-up keeps them.
+    // Not recorded among the form object's own connections, so its clean-up keeps
+    // them; the script's own connect is recorded and dropped.
     PyRef own = eval(QStringLiteral("len(demo_formloader.form._formconnections)"));
     EXPECT_EQ(PyLong_AsLong(own.get()), 0);
-    ASSERT_TRUE(exec(QStringLiteral("demo_formloader.form.clear_connections()")));
+    ASSERT_TRUE(exec(QStringLiteral("f = demo_formloader.form\n"
+                                    "b = f.findChild(QtWidgets.QPushButton, 'pbGuardar')\n"
+                                    "assert demo_formloader.connect(b, 'clicked()', f, 'otro')\n"
+                                    "assert len(f._formconnections) == 1\n"
+                                    "f.clear_connections()\n"
+                                    "del f, b\n")));
     button->click();
     QCoreApplication::processEvents();
     saved = eval(QStringLiteral("demo_formloader.form.saved"));
     EXPECT_EQ(PyLong_AsLong(saved.get()), 2);
+    PyRef others = eval(QStringLiteral("demo_formloader.form.others"));
+    EXPECT_EQ(PyLong_AsLong(others.get()), 0);
     ASSERT_TRUE(exec(QStringLiteral("demo_formloader.form = None")));
 }
 
