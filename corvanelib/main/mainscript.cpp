@@ -3,6 +3,8 @@
 #include "project/projectapp.h"
 
 #include "acl/hxaccesscontrollists.h"
+#include "formloader/createui.h"
+#include "formloader/qt3values.h"
 #include "translator/hxtranslator.h"
 
 #include "application/hxapplication.h"
@@ -147,6 +149,7 @@ int mainScript() {
     registerProjectSubsystem();
     registerTranslations();
     registerAccessControl();
+    formloader::registerFormLoader();
     return mainScript(startArguments());
 }
 
@@ -213,6 +216,7 @@ int main(const QStringList& argv) {
     if (project) {
         project->createSqlDriversManager();
         project->setDebugLevel(options.debug_level);
+        formloader::setDebugLevel(options.debug_level);
     }
     if (mainForm) mainForm->setDebugLevel(options.debug_level);
 

@@ -68,6 +68,23 @@ void HXManagerModules::registerFactory() {
 }
 
 void HXManagerModules::setStaticLoaderFactory(StaticLoaderFactory factory) { staticFactory() = std::move(factory); }
+
+namespace {
+HXManagerModules::CreateUIHook& createUIHook() {
+    static HXManagerModules::CreateUIHook hook;
+    return hook;
+}
+}  // namespace
+
+void HXManagerModules::setCreateUIHook(CreateUIHook hook) { createUIHook() = std::move(hook); }
+
+QWidget* HXManagerModules::createUI(const QString& n, QObject*, QWidget* parent, const QString&, QString* error) {
+    if (!createUIHook()) {
+        if (error) *error = QStringLiteral("no form loader in this build");
+        return nullptr;
+    }
+    return createUIHook()(n, parent, error);
+}
 void HXManagerModules::setSystemDir(const QString& dir) { systemDirSetting() = dir; }
 QString HXManagerModules::systemDir() {
     if (!systemDirSetting().isEmpty()) return systemDirSetting();

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace corvane {
 
 class XJConnection;
@@ -73,6 +75,14 @@ public:
     void setActiveIdModule(const QString& id = QString());
     const QString& activeIdModule() const { return activeIdModule_; }
     const QString& activeIdArea() const { return activeIdArea_; }
+
+    // Builds the widget of a form file (the form loader installs the builder): the
+    // widget that received the form, the parent when the file does not read, null
+    // with *error when there is no such file or no builder.
+    using CreateUIHook = std::function<QWidget*(const QString& n, QWidget* parent, QString* error)>;
+    static void setCreateUIHook(CreateUIHook hook);
+    QWidget* createUI(const QString& n, QObject* connector = nullptr, QWidget* parent = nullptr,
+                      const QString& name = QString(), QString* error = nullptr);
 
     void finish();
     HXStaticLoader* staticBdInfo() const { return staticBdInfo_.get(); }

@@ -120,7 +120,7 @@ File::File(const Project& project, const QString& module_, const QString& filena
 
 // ---------------------------------------------------------------- tables
 
-ParsedTablePtr parseTable(const QString& name, const QString& text) {
+ParsedTablePtr parseTableText(const QString& name, const QString& text) {
     auto t = std::make_shared<ParsedTable>();
     QString err;
     int line = 0, col = 0;
@@ -194,7 +194,7 @@ bool Module::load() {
         }
         const QString text = latin9()->toUnicode(f.readAll());
         const QString tname = fname.left(fname.size() - 4);
-        ParsedTablePtr table = parseTable(tname, text);
+        ParsedTablePtr table = parseTableText(tname, text);
         if (!table) {
             modLog().warning("No se pudo procesar. Se ignora tabla %s/%s ", name, tname);
             continue;

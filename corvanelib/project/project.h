@@ -73,7 +73,7 @@ struct ParsedTable {
 };
 using ParsedTablePtr = std::shared_ptr<ParsedTable>;
 // Nothing when the text is not XML ("Error al procesar tabla:" on standard error).
-ParsedTablePtr parseTable(const QString& name, const QString& text);
+ParsedTablePtr parseTableText(const QString& name, const QString& text);
 
 class Module {
 public:

@@ -359,7 +359,7 @@ TEST(ParseTable, NamingWarningsNameTheFileThenTheDeclaredName) {
     };
     for (const Case& c : cases) {
         LogCapture logs;
-        ParsedTablePtr t = parseTable(QString::fromLatin1(c.file), QString::fromLatin1(c.xml));
+        ParsedTablePtr t = parseTableText(QString::fromLatin1(c.file), QString::fromLatin1(c.xml));
         ASSERT_TRUE(t) << c.file;
         EXPECT_TRUE(logs.has(QString::fromLatin1(c.warning))) << logs.lines.join("\n").toStdString();
     }
