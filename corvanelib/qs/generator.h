@@ -4,6 +4,7 @@
 
 #include "qs/genelement.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,9 @@ namespace corvane::qs {
 
 enum class ItemKind { Line, LinePlus1, Expr, Begin, End, Break, Debug };
 QString itemKindName(ItemKind kind);
+
+// What the converter knows of an expression's value type.
+enum class ValueKind { Unknown, Number, String, Bool };
 
 struct GenItem {
     ItemKind kind;
@@ -95,6 +99,8 @@ private:
     void sourceRange(GenElement* e, size_t from, const GenOptions& o, const GenSink& out, bool& produced);
     QStringList chain(GenElement* e, const std::vector<GenElement*>& elems, const GenSink& out);
     void flattenUnary(std::vector<GenElement*>& into, GenElement* el);
+    ValueKind kindOf(const GenElement* el) const;
+    bool updateStaysOnItsLine(GenElement* update, GenElement* target) const;
     QString regexValue(GenElement* constant);
     void generateBody(GenElement* body, GenElement* parent, const GenOptions& o, const GenSink& out);
 
@@ -140,6 +146,7 @@ private:
     GenDocument& doc_;
     GenTrace* trace_;
     int depth_ = 0;
+    QHash<const GenElement*, ValueKind> exprKinds_;  // value types of the chains generated so far
 };
 
 // Qualifies the cursor members of one item text of a with-block body.

@@ -42,7 +42,7 @@ struct Tool {
 Tool runTool(const QString& exe, const QStringList& args, const QString& dir) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PYTHONPATH", fixture("standin"));
+    env.insert("PYTHONPATH", standinPath());
     env.insert("PYTHONDONTWRITEBYTECODE", "1");
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
