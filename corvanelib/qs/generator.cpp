@@ -250,10 +250,15 @@ void ModuleGenerator::parseAst(GenElement* e, GenElement* parent, const GenOptio
     (this->*g.fn)(e, o, [&, d](const GenItem& it) {
         GenItem copy = it;
         if (!copy.depth) copy.depth = d;
-        const int saved = depth_;
-        depth_ = d;
-        traceLine(copy.depth, name, QStringLiteral("%1: %2").arg(itemKindName(copy.kind), pyrepr(copy.text)));
-        depth_ = saved;
+        // an item is traced where it is made and where its caller takes it, not by every
+        // generator it passes on its way up: the trace grows with the module, not with
+        // the nesting depth times the module
+        if (copy.depth - d <= 1) {
+            const int saved = depth_;
+            depth_ = d;
+            traceLine(copy.depth, name, QStringLiteral("%1: %2").arg(itemKindName(copy.kind), pyrepr(copy.text)));
+            depth_ = saved;
+        }
         out(copy);
     });
     traceLine(d, name, QStringLiteral("end-gen"));
