@@ -62,6 +62,8 @@ void GenTrace::write(int depth, int itemDepth, const QString& generator, const Q
     device_->write(lineText.toUtf8());
 }
 
+QString converterVersionLine() { return QStringLiteral("# QS converter version %1").arg(kConverterVersion); }
+
 QString idTranslate(const QString& name) {
     static const QSet<QString> keywords = {
         "and",    "del",    "for",   "is",     "raise", "assert", "elif", "from",  "lambda", "return",
@@ -339,8 +341,9 @@ void ModuleGenerator::generateBody(GenElement* body, GenElement* parent, const G
 // module layout
 
 void ModuleGenerator::fileTemplate(GenElement* root, const GenSink& out) {
-    for (const char* l : {"# -*- coding: utf-8 -*-", "from corvanelib.qsa import *", "", "#/** @file */", ""})
-        line(out, QLatin1String(l));
+    line(out, QStringLiteral("# -*- coding: utf-8 -*-"));
+    line(out, converterVersionLine());
+    for (const char* l : {"from corvanelib.qsa import *", "", "#/** @file */", ""}) line(out, QLatin1String(l));
     GenElement* source = doc_.create(QStringLiteral("Source"));
     GenElement* fio = doc_.create(QStringLiteral("Class"));
     fio->setAttr(QStringLiteral("name"), QStringLiteral("FormInternalObj"));

@@ -67,6 +67,12 @@ private:
     const int* line_ = nullptr;
 };
 
+// Version of the generated code: a module written by another version is converted again.
+// Raise it whenever a change alters what generated modules compute.
+constexpr int kConverterVersion = 2;
+// The module's second line, recording the version that wrote it.
+QString converterVersionLine();
+
 QString idTranslate(const QString& name);
 // Default value text of a declaration without initial value.
 QString typeDefault(const QString& type);

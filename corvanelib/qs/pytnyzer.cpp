@@ -33,6 +33,13 @@ QString generate(const QByteArray& data, const QString& fileName, const QString&
 
 }  // namespace
 
+bool isCurrentConversion(const QString& modulePath) {
+    QFile f(modulePath);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    f.readLine(256);  // the coding line
+    return QString::fromUtf8(f.readLine(256)).trimmed() == converterVersionLine();
+}
+
 QString pythonizeText(const QByteArray& xml, const QString& fileName) {
     return generate(xml, fileName, fileName, nullptr, {});
 }

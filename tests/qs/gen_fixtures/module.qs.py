@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# QS converter version 2
 from corvanelib.qsa import *
 
 #/** @file */
