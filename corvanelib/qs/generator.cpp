@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 
 namespace corvane::qs {
 
@@ -387,7 +388,9 @@ void ModuleGenerator::sourceRange(GenElement* e, size_t from, const GenOptions& 
         }
         held.clear();
     };
+    const int savedAnon = anonCount_;
     for (size_t i = from; i < e->children.size(); ++i) {
+        anonCount_ = 0;
         GenOptions co;
         co.breakFlag = o.breakFlag;
         co.plusplusAsInstruction = true;
@@ -415,10 +418,12 @@ void ModuleGenerator::sourceRange(GenElement* e, size_t from, const GenOptions& 
             bool inner = false;
             sourceRange(e, i + 1, o, out, inner);
             end(out, QStringLiteral("block-if"));
+            anonCount_ = savedAnon;
             return;
         }
     }
     flush();
+    anonCount_ = savedAnon;
 }
 
 void ModuleGenerator::genClass(GenElement* e, const GenOptions&, const GenSink& out) {
@@ -433,9 +438,60 @@ void ModuleGenerator::genClass(GenElement* e, const GenOptions&, const GenSink& 
     end(out, QStringLiteral("block-class-") + name);
 }
 
+namespace {
+
+bool isFunctionTag(const QString& tag) { return tag == QLatin1String("Function") || tag == QLatin1String("FunctionAnon"); }
+
+// Calls fn on every element of a function body, not entering nested functions or classes.
+void walkBody(const GenElement* e, const std::function<void(const GenElement*)>& fn) {
+    for (const GenElement* c : e->children) {
+        if (isFunctionTag(c->tag) || c->tag == QLatin1String("Class")) continue;
+        fn(c);
+        walkBody(c, fn);
+    }
+}
+
+// The local names of a function: its parameters and the variables it declares.
+QSet<QString> declaredNames(const GenElement* fn) {
+    QSet<QString> names;
+    if (const GenElement* args = fn->firstChild(QStringLiteral("Arguments")))
+        for (const GenElement* v : args->children) names.insert(idTranslate(v->attr(QStringLiteral("name"))));
+    if (const GenElement* body = fn->firstChild(QStringLiteral("Source")))
+        walkBody(body, [&](const GenElement* c) {
+            if (c->tag == QLatin1String("DeclarationBlock") && !c->constructorElement)
+                for (const GenElement* v : c->children) names.insert(idTranslate(v->attr(QStringLiteral("name"))));
+        });
+    return names;
+}
+
+// The outer functions' variables a nested function assigns: they stay the outer ones.
+QStringList outerAssignments(const GenElement* fn) {
+    QSet<QString> outer;
+    for (const GenElement* p = fn->parent; p; p = p->parent)
+        if (isFunctionTag(p->tag)) outer.unite(declaredNames(p));
+    if (outer.isEmpty()) return {};
+    const QSet<QString> own = declaredNames(fn);
+    QSet<QString> assigned;
+    if (const GenElement* body = fn->firstChild(QStringLiteral("Source")))
+        walkBody(body, [&](const GenElement* c) {
+            if ((c->tag == QLatin1String("InstructionUpdate") || c->tag == QLatin1String("InlineUpdate")) &&
+                !c->children.empty() && c->children.front()->tag == QLatin1String("Identifier"))
+                assigned.insert(idTranslate(c->children.front()->attr(QStringLiteral("name"))));
+        });
+    QStringList names;
+    for (const QString& n : assigned)
+        if (outer.contains(n) && !own.contains(n)) names << n;
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
 void ModuleGenerator::genFunction(GenElement* e, const GenOptions&, const GenSink& out) {
     const QString raw = e->attr(QStringLiteral("name"));
     QString name = raw.isEmpty() ? QStringLiteral("_") : idTranslate(raw);
+    // each anonymous function of one statement has a name of its own
+    if (raw.isEmpty() && anonCount_++ > 0) name += QString::number(anonCount_);
     GenElement* cls = nullptr;
     if (e->parent && e->parent->tag == QLatin1String("Source") && e->parent->parent &&
         e->parent->parent->tag == QLatin1String("Class"))
@@ -469,6 +525,8 @@ void ModuleGenerator::genFunction(GenElement* e, const GenOptions&, const GenSin
     }
     line(out, QStringLiteral("def %1(%2):").arg(name, params.join(QStringLiteral(", "))));
     begin(out, QStringLiteral("block-def-") + name);
+    const QStringList outer = outerAssignments(e);
+    if (!outer.isEmpty()) line(out, QStringLiteral("nonlocal ") + outer.join(QStringLiteral(", ")));
     generateBody(e->firstChild(QStringLiteral("Source")), e, GenOptions{}, out);
     end(out, QStringLiteral("block-def-") + name);
     // used as a value, the function is defined first and named where it is used
@@ -655,6 +713,7 @@ void ModuleGenerator::genSwitch(GenElement* e, const GenOptions&, const GenSink&
         end(out, QStringLiteral("block-if"));
     };
     GenElement* deflt = nullptr;
+    QSet<QString> labels;
     for (GenElement* c : e->children) {
         if (c->tag == QLatin1String("CaseDefault")) {
             deflt = c;
@@ -681,7 +740,11 @@ void ModuleGenerator::genSwitch(GenElement* e, const GenOptions&, const GenSink&
             }
         }
         if (label.isNull()) label = QStringLiteral("False");
-        line(out, QStringLiteral("if %1 == %2:").arg(when, label));
+        if (labels.contains(label))  // a repeated label is never where a case starts
+            line(out, QStringLiteral("if not %1 and %2 == %3:").arg(workDone, when, label));
+        else
+            line(out, QStringLiteral("if %1 == %2:").arg(when, label));
+        labels.insert(label);
         begin(out, QStringLiteral("block-if"));
         line(out, QStringLiteral("%1, %2 = True, True").arg(doWork, workDone));
         end(out, QStringLiteral("block-if"));
@@ -1114,6 +1177,26 @@ void ModuleGenerator::genParentheses(GenElement* e, const GenOptions&, const Gen
 }
 
 void ModuleGenerator::genDelete(GenElement* e, const GenOptions&, const GenSink& out) {
+    GenElement* target = e->children.size() == 1 ? e->children.front() : nullptr;
+    if (target && e->parent && e->parent->tag == QLatin1String("Source")) {
+        // delete o.key, delete a[i]: the property or item goes, as in the script language
+        target->parent = e;
+        if (target->tag == QLatin1String("ArrayMember") && target->children.size() == 2) {
+            const QString obj = argText(target->children[0], target, 0, out);
+            const QString key = argText(target->children[1], target, 1, out);
+            line(out, QStringLiteral("qsa_delete(%1, %2)").arg(obj, key));
+            return;
+        }
+        const QString text = argText(target, e, 0, out);
+        const int dot = text.lastIndexOf(QLatin1Char('.'));
+        if (target->tag == QLatin1String("Member") && dot > 0 && isPlainName(text.mid(dot + 1))) {
+            line(out, QStringLiteral("qsa_delete(%1, \"%2\")").arg(text.left(dot), text.mid(dot + 1)));
+            return;
+        }
+        expr(out, QStringLiteral("del"));
+        expr(out, text);
+        return;
+    }
     expr(out, QStringLiteral("del"));
     for (GenElement* c : e->children)
         for (const QString& f : fragments(c, e, GenOptions{}, out)) expr(out, f);

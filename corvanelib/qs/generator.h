@@ -152,6 +152,7 @@ private:
     GenDocument& doc_;
     GenTrace* trace_;
     int depth_ = 0;
+    int anonCount_ = 0;  // anonymous functions named so far in the statement being generated
     QHash<const GenElement*, ValueKind> exprKinds_;  // value types of the chains generated so far
 };
 

@@ -9,7 +9,7 @@ import re
 
 __all__ = [
     "qsa_eq", "qsa_ne", "qsa_lt", "qsa_le", "qsa_gt", "qsa_ge",
-    "qsa_arg", "qsa_incattr", "qsa_incitem", "qsa_mod",
+    "qsa_arg", "qsa_incattr", "qsa_incitem", "qsa_mod", "qsa_delete",
 ]
 
 _NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*(?:[eE][+-]?\d+)?|\.\d+(?:[eE][+-]?\d+)?|Infinity)")
@@ -144,3 +144,16 @@ def qsa_mod(a, b):
     if b == 0:
         return math.nan
     return math.fmod(a, b)
+
+
+def qsa_delete(obj, key):
+    """delete obj[key] / delete obj.key: the item or property goes; true as in the script language."""
+    try:
+        del obj[key]
+    except (KeyError, IndexError, TypeError):
+        if isinstance(key, str):
+            try:
+                delattr(obj, key)
+            except AttributeError:
+                pass
+    return True

@@ -208,3 +208,16 @@ TEST(GenDifferential, ControlFlow) {
         {"var r = 0; for (var i = 10; i > 0; i -= 3) r++; return r;"},
     });
 }
+
+TEST(GenDifferential, StatementsOfTheScriptLanguage) {
+    compareRows({
+        {"var o = {a: 1, b: 2}; delete o.a; var n = 0; for (var k in o) n++; return n;"},
+        {"var o = {a: 1, b: 2}; var k = \"b\"; delete o[k]; var n = \"\"; for (var p in o) n += p; return n;"},
+        {"var r = \"\"; switch (1) { case 1: r += \"a\"; break; case 1: r += \"b\"; break; } return r;"},
+        {"var r = \"\"; switch (2) { case 2: r += \"a\"; case 2: r += \"b\"; break; } return r;"},
+        {"function g(p, q) { return p(1) * 10 + q(1); } return g(function (x) { return x + 1; }, function (y) { return y * 5; });"},
+        {"var x = 1; function h() { x = 2; x++; } h(); return x;"},
+        {"var x = 1; var y = 5; function h(y) { var x = 9; x++; y = 0; } h(3); return x * 10 + y;"},
+        {"var t = 0; function h() { function k() { t += 4; } k(); } h(); return t;"},
+    });
+}
