@@ -21,6 +21,11 @@ void end(const GenSink& out, const QString& id) { out(item(ItemKind::End, id)); 
 
 QString hex2(int n) { return QString::number(n, 16).rightJustified(2, QLatin1Char('0')); }
 
+bool isPlainName(const QString& t) {
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return name.match(t).hasMatch();
+}
+
 bool isValueTag(const QString& tag) { return tag == QLatin1String("Value") || tag == QLatin1String("Expression"); }
 
 GenElement* enclosing(GenElement* e, const QString& tag) {
@@ -779,12 +784,53 @@ void ModuleGenerator::genWith(GenElement* e, const GenOptions& o, const GenSink&
     line(out, QStringLiteral(" #WITH_START"));
     GenOptions bo;
     bo.breakFlag = o.breakFlag;
+    WithScope scope{w, {}};
+    for (const GenElement* p = e->parent; p; p = p->parent)
+        if (isFunctionTag(p->tag)) {
+            scope.locals = declaredNames(p);
+            break;
+        }
+    with_.push_back(scope);
     generateBody(body, e, bo, [&](const GenItem& it) {
         GenItem copy = it;
         copy.text = withRewrite(it.text, w);
         out(copy);
     });
+    with_.pop_back();
     line(out, QStringLiteral(" #WITH_END"));
+}
+
+namespace {
+
+// Where a name inside a with-block is looked up on the with-object: read as a value or
+// called, not a member after a dot, a declared name or an assignment's target.
+bool isWithLookup(const GenElement* e) {
+    const GenElement* p = e->parent;
+    if (!p) return false;
+    const bool first = !p->children.empty() && p->children.front() == e;
+    if (p->tag == QLatin1String("Member")) return first;
+    if (p->tag == QLatin1String("InstructionUpdate") || p->tag == QLatin1String("DictElem")) return !first;
+    static const QSet<QString> declaring = {"Variable", "Arguments", "ForIn", "ForInitialize", "InlineUpdate",
+                                           "TryCatch", "Function", "FunctionAnon", "Class"};
+    return !declaring.contains(p->tag);
+}
+
+}  // namespace
+
+// A name inside with (x) { ... } that is no local of the enclosing function: a cursor
+// member of the with-object, or looked up on it at run time and then in the script's globals.
+QString ModuleGenerator::withQualified(const GenElement* e, const QString& name) const {
+    if (with_.empty() || name.isEmpty() || !isWithLookup(e)) return name;
+    static const QSet<QString> cursorNames = {
+        "Insert",    "Edit",      "Del",           "Browse",       "select",        "first",    "next",
+        "prev",      "last",      "setValueBuffer", "valueBuffer", "setTablesList", "setSelect", "setFrom",
+        "setWhere",  "setForwardOnly", "setModeAccess", "commitBuffer", "commit", "refreshBuffer", "setNull",
+        "setUnLock"};
+    static const QSet<QString> fixed = {"self", "None", "True", "False", "super"};
+    const WithScope& w = with_.back();
+    if (w.locals.contains(name) || fixed.contains(name) || !isPlainName(name)) return name;
+    if (cursorNames.contains(name)) return w.expr + QLatin1Char('.') + name;
+    return QStringLiteral("qsa_with_get(%1, \"%2\", globals())").arg(w.expr, name);
 }
 
 void ModuleGenerator::genDeclarationBlock(GenElement* e, const GenOptions&, const GenSink& out) {
@@ -830,10 +876,6 @@ bool containsTag(const GenElement* e, const QString& tag) {
     return false;
 }
 
-bool isPlainName(const QString& t) {
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return name.match(t).hasMatch();
-}
 
 }  // namespace
 
@@ -1003,7 +1045,7 @@ void ModuleGenerator::genFunctionCall(GenElement* e, const GenOptions&, const Ge
             debug(out, texts.join(QStringLiteral(" | ")));
         }
     } else {
-        name = idTranslate(name);
+        name = withQualified(e, idTranslate(name));
     }
     if (e->parent && e->parent->tag == QLatin1String("InstructionCall")) {
         if (GenElement* cls = enclosing(e, QStringLiteral("Class")))
@@ -1398,7 +1440,7 @@ QString ModuleGenerator::regexValue(GenElement* e) {
 }
 
 void ModuleGenerator::genIdentifier(GenElement* e, const GenOptions&, const GenSink& out) {
-    expr(out, idTranslate(e->attr(QStringLiteral("name"))));
+    expr(out, withQualified(e, idTranslate(e->attr(QStringLiteral("name")))));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "qs/genelement.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -152,7 +153,14 @@ private:
     GenDocument& doc_;
     GenTrace* trace_;
     int depth_ = 0;
-    int anonCount_ = 0;  // anonymous functions named so far in the statement being generated
+    int anonCount_ = 0;
+    struct WithScope {
+        QString expr;
+        QSet<QString> locals;
+    };
+    std::vector<WithScope> with_;  // the with-blocks being generated, innermost last
+    QString withQualified(const GenElement* e, const QString& name) const;
+  // anonymous functions named so far in the statement being generated
     QHash<const GenElement*, ValueKind> exprKinds_;  // value types of the chains generated so far
 };
 

@@ -9,7 +9,7 @@ import re
 
 __all__ = [
     "qsa_eq", "qsa_ne", "qsa_lt", "qsa_le", "qsa_gt", "qsa_ge",
-    "qsa_arg", "qsa_incattr", "qsa_incitem", "qsa_mod", "qsa_delete",
+    "qsa_arg", "qsa_incattr", "qsa_incitem", "qsa_mod", "qsa_delete", "qsa_with_get",
 ]
 
 _NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*(?:[eE][+-]?\d+)?|\.\d+(?:[eE][+-]?\d+)?|Infinity)")
@@ -157,3 +157,20 @@ def qsa_delete(obj, key):
             except AttributeError:
                 pass
     return True
+
+
+def qsa_with_get(obj, name, scope):
+    """A name read inside with (obj) { ... }: obj's member first, then the script's globals."""
+    if isinstance(obj, dict) and name in obj:
+        return obj[name]
+    try:
+        return getattr(obj, name)
+    except AttributeError:
+        pass
+    if name in scope:
+        return scope[name]
+    import builtins
+    try:
+        return getattr(builtins, name)
+    except AttributeError:
+        raise NameError("name '%s' is not defined" % name) from None

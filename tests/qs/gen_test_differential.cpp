@@ -219,5 +219,7 @@ TEST(GenDifferential, StatementsOfTheScriptLanguage) {
         {"var x = 1; function h() { x = 2; x++; } h(); return x;"},
         {"var x = 1; var y = 5; function h(y) { var x = 9; x++; y = 0; } h(3); return x * 10 + y;"},
         {"var t = 0; function h() { function k() { t += 4; } k(); } h(); return t;"},
+        {"var o = {k: 5, f: function (v) { return v * 2; }}; var r = 0; with (o) { r = k + f(3); } return r;"},
+        {"var o = {k: 2}; var p = {m: 3}; var r; with (o) { r = p[\"m\"] * k; } return r;"},
     });
 }

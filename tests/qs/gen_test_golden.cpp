@@ -143,9 +143,9 @@ TEST(GenGolden, WithQualifiesWholeCursorNames) {
               " #WITH_START\n"
               "cur.select(u\"a\")\n"
               "cur.first()\n"
-              "selected = nextId\n"
+              "selected = qsa_with_get(cur, \"nextId\", globals())\n"
               "lastValue = cur.valueBuffer(u\"next\")\n"
-              "other.next()\n"
+              "qsa_with_get(cur, \"other\", globals()).next()\n"
               " #WITH_END");
 }
 
