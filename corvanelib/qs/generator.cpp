@@ -840,6 +840,14 @@ void ModuleGenerator::genDeclarationBlock(GenElement* e, const GenOptions&, cons
         QStringList frags = fragments(v, e, vo, out);
         if (frags.isEmpty()) continue;
         if (e->constructorElement) frags[0] = QStringLiteral("self.") + frags[0];
+        const bool classBody = e->parent && e->parent->tag == QLatin1String("Source") && e->parent->parent &&
+                               e->parent->parent->tag == QLatin1String("Class");
+        if (classBody && frags.size() == 3 &&
+            (frags[2].startsWith(QLatin1String("Array(")) || frags[2].startsWith(QLatin1String("Object(")) ||
+             frags[2].startsWith(QLatin1Char('{')))) {
+            // a container declared in a class is each instance's own, as in the script language
+            frags[2] = QStringLiteral("qsa_instance_value(lambda: %1)").arg(frags[2]);
+        }
         line(out, frags.join(QLatin1Char(' ')));
     }
 }

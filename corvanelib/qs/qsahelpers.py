@@ -9,7 +9,7 @@ import re
 
 __all__ = [
     "qsa_eq", "qsa_ne", "qsa_lt", "qsa_le", "qsa_gt", "qsa_ge",
-    "qsa_arg", "qsa_incattr", "qsa_incitem", "qsa_mod", "qsa_delete", "qsa_with_get",
+    "qsa_arg", "qsa_incattr", "qsa_incitem", "qsa_mod", "qsa_delete", "qsa_with_get", "qsa_instance_value",
 ]
 
 _NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*(?:[eE][+-]?\d+)?|\.\d+(?:[eE][+-]?\d+)?|Infinity)")
@@ -174,3 +174,20 @@ def qsa_with_get(obj, name, scope):
         return getattr(builtins, name)
     except AttributeError:
         raise NameError("name '%s' is not defined" % name) from None
+
+
+class qsa_instance_value(object):
+    """A container declared in a class body: every instance gets its own, made on first use."""
+
+    def __init__(self, make):
+        self.make = make
+        self.name = None
+
+    def __set_name__(self, owner, name):
+        self.name = name
+
+    def __get__(self, obj, owner=None):
+        value = self.make()
+        if obj is not None:
+            obj.__dict__[self.name] = value
+        return value

@@ -6,7 +6,7 @@ from corvanelib.qsa import *
 
 #/** @class_declaration interna */
 class interna(object):
-    ctx = Object()
+    ctx = qsa_instance_value(lambda: Object())
     def __init__(self, context=None):
         self.ctx = context
     
