@@ -1416,6 +1416,8 @@ QString ModuleGenerator::regexValue(GenElement* e) {
         return GenError(QStringLiteral("A regular-expression literal cannot be converted (%1): %2").arg(why, e->toXml()));
     };
     GenElement* regex = e->firstChild(QStringLiteral("regex"));
+    // a literal without flags whose body is one text arrives as that text alone
+    if (!regex && e->children.size() == 1 && e->children.front()->tag == QLatin1String("regexchar")) regex = e;
     if (!regex) throw fail(QStringLiteral("its delimiters are unknown"));
     QString body, flags;
     std::function<void(GenElement*)> chars = [&](GenElement* c) {

@@ -4,6 +4,7 @@
 #include "gen_testutil.h"
 #include "qs/driverpython.h"
 #include "qs/generator.h"
+#include "qs/qsfrontend.h"
 
 using namespace gentest;
 
@@ -256,4 +257,17 @@ TEST(GenExpressions, IdTranslate) {
     EXPECT_EQ(idTranslate("endsWith"), "endswith");
     EXPECT_EQ(idTranslate("toLowerCase"), "lower");
     EXPECT_EQ(idTranslate("Self"), "Self");
+}
+
+// Regular-expression literals from script text keep their blanks and may hold quotes.
+TEST(GenExpressions, RegularExpressionLiteralsFromScriptText) {
+    const corvane::qs::ParseOutcome p = corvane::qs::parseToXml(
+        "function f(s) { var a = /a b/g; var b = s.replace(/'/g, \"''\"); var c = s.split(/[\\/ ]/); return 6 / 2 / 3; }",
+        "re.qs");
+    ASSERT_TRUE(p.ok) << p.errors.join('\n');
+    const QString got = convert(p.xml);
+    EXPECT_TRUE(got.contains("a = RegExp(u\"a b\")\n")) << got;
+    EXPECT_TRUE(got.contains("b = s.replace(RegExp(u\"'\"), u\"''\")\n")) << got;
+    EXPECT_TRUE(got.contains("c = s.split(RegExp(u\"[\\\\/ ]\"))\n")) << got;
+    EXPECT_TRUE(got.contains("return 6 / 2 / 3\n")) << got;
 }
