@@ -532,7 +532,11 @@ void ModuleGenerator::genFunction(GenElement* e, const GenOptions&, const GenSin
     begin(out, QStringLiteral("block-def-") + name);
     const QStringList outer = outerAssignments(e);
     if (!outer.isEmpty()) line(out, QStringLiteral("nonlocal ") + outer.join(QStringLiteral(", ")));
+    // a function defined inside a with-block keeps its names as they are
+    std::vector<WithScope> withs;
+    withs.swap(with_);
     generateBody(e->firstChild(QStringLiteral("Source")), e, GenOptions{}, out);
+    withs.swap(with_);
     end(out, QStringLiteral("block-def-") + name);
     // used as a value, the function is defined first and named where it is used
     if (e->parent && e->parent->tag != QLatin1String("Source")) expr(out, name);

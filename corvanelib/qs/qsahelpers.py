@@ -101,8 +101,9 @@ def _arg_text(v):
 _MARKER = re.compile(r"%(\d\d?)")
 
 
-def qsa_arg(text, value):
-    """QString::arg: every marker with the lowest number (%1..%99) becomes the value's text."""
+def qsa_arg(text, value, width=0, *rest):
+    """QString::arg: every marker with the lowest number (%1..%99) becomes the value's text
+    (right-aligned in width blanks, left-aligned for a negative width)."""
     text = "" if text is None else str(text)
     numbers = [int(m.group(1)) for m in _MARKER.finditer(text)]
     numbers = [n for n in numbers if n > 0]
@@ -110,6 +111,8 @@ def qsa_arg(text, value):
         return text
     low = min(numbers)
     rep = _arg_text(value)
+    if isinstance(width, int) and width:
+        rep = rep.rjust(width) if width > 0 else rep.ljust(-width)
     return _MARKER.sub(lambda m: rep if int(m.group(1)) == low else m.group(0), text)
 
 

@@ -23,11 +23,13 @@ struct Row {
 const char* const kVars = "var a = 7, b = 3, c = 2, d = 5, s = \"7\", t = \"x\", e = \"N\", z = 0, u = \"\", n = null; ";
 
 const char* const kNodePrelude = R"(
-String.prototype.arg = function (v) {
+String.prototype.arg = function (v, width) {
     var low = 0, re = /%(\d\d?)/g, m;
     while ((m = re.exec(this)) !== null) { var k = parseInt(m[1], 10); if (k > 0 && (!low || k < low)) low = k; }
     if (!low) return String(this);
     var text = (v === null || v === undefined) ? "" : String(v);
+    while (width > 0 && text.length < width) text = " " + text;
+    while (width < 0 && text.length < -width) text = text + " ";
     return String(this).replace(/%(\d\d?)/g, function (all, k) { return parseInt(k, 10) === low ? text : all; });
 };
 String.prototype.left = function (n) { return n < 0 || n >= this.length ? String(this) : this.substring(0, n); };
@@ -190,7 +192,7 @@ TEST(GenDifferential, TextMembers) {
     compareRows(expressionRows({
         "\"%2 de %1\".arg(a).arg(t)", "\"IVA %1% c %2\".arg(21).arg(b)", "\"%1-%1\".arg(t)", "\"%1\".arg(a + b)",
         "\"sin marcas\".arg(a)", "\"%1 y %3\".arg(t).arg(a)", "\"abc\".right(5)", "\"abc\".right(2)",
-        "\"abc\".left(2)", "\"abc\".left(9)", "\"abcdef\".mid(1, 2)", "\"abcdef\".mid(2)", "t.right(1) + s.left(1)",
+        "\"abc\".left(2)", "\"[%1]\".arg(t, 3)", "\"[%1]\".arg(a, -4)", "\"abc\".left(9)", "\"abcdef\".mid(1, 2)", "\"abcdef\".mid(2)", "t.right(1) + s.left(1)",
     }));
 }
 
@@ -221,5 +223,6 @@ TEST(GenDifferential, StatementsOfTheScriptLanguage) {
         {"var t = 0; function h() { function k() { t += 4; } k(); } h(); return t;"},
         {"var o = {k: 5, f: function (v) { return v * 2; }}; var r = 0; with (o) { r = k + f(3); } return r;"},
         {"var o = {k: 2}; var p = {m: 3}; var r; with (o) { r = p[\"m\"] * k; } return r;"},
+        {"var o = {k: 2}; var r; with (o) { var g = function (x) { return x * 3; }; r = g(k); } return r;"},
     });
 }
