@@ -208,6 +208,12 @@ TEST(GenDifferential, ControlFlow) {
         {"var r = \"\"; var v = [0, 1, \"\", \"a\", null]; for (var i = 0; i < 5; i++) r += (v[i] ? \"T\" : \"F\"); return r;"},
         {"var x = 0; var y = x || \"d\"; var w = 5 && \"k\"; return y + w;"},
         {"var r = 0; for (var i = 10; i > 0; i -= 3) r++; return r;"},
+        {"var r = \"\"; var i = 0; do { i++; if (i == 2) continue; r += i; } while (i < 4); return r;"},
+        {"var r = \"\"; var i = 0; while (i < 5) { i++; if (i % 2) continue; r += i; } return r;"},
+        {"var r = \"\"; for (var i = 0; i < 3; i++) { switch (i) { case 0: r += \"a\"; break; case 1: continue; default: r += \"d\"; } r += i; } return r;"},
+        {"var r = \"\"; var v = [\"\", \"0\", 0, 1, null, \" \"]; for (var i = 0; i < 6; i++) r += (!v[i] ? \"F\" : \"T\"); return r;"},
+        {"var a = 0, b = \"\", c = \"x\"; return (a || b || c) + (a && b) + (c && a);"},
+        {"var r = 0; if (!(r > 1) && !r) r = 5; return r;"},
     });
 }
 
