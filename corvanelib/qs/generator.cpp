@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
+#include <cstdio>
 #include <functional>
 
 namespace corvane::qs {
@@ -56,16 +57,26 @@ GenCounters& genCounters() {
 
 void GenTrace::write(int depth, int itemDepth, const QString& generator, const QString& text) {
     if (!device_) return;
-    QString indent;
-    if (itemDepth > depth)
-        indent = QString(qMax(depth - 1, 0), QLatin1Char(' ')) + QLatin1Char('<') +
-                 QString(itemDepth - depth, QLatin1Char('-'));
-    else
-        indent = QString(depth, QLatin1Char(' '));
-    QString lineText = QStringLiteral("%1%2%3: %4\n")
-                           .arg(line_ ? *line_ : 1, 4, 10, QLatin1Char('0'))
-                           .arg(indent, generator, text);
-    device_->write(lineText.toUtf8());
+    char number[16];
+    const int len = std::snprintf(number, sizeof number, "%04d", line_ ? *line_ : 1);
+    buffer_.append(number, len);
+    if (itemDepth > depth) {
+        buffer_.append(qMax(depth - 1, 0), ' ');
+        buffer_.append('<');
+        buffer_.append(itemDepth - depth, '-');
+    } else {
+        buffer_.append(depth, ' ');
+    }
+    buffer_.append(generator.toLatin1());
+    buffer_.append(": ", 2);
+    buffer_.append(text.toUtf8());
+    buffer_.append('\n');
+    if (buffer_.size() > (1 << 20)) flush();
+}
+
+void GenTrace::flush() {
+    if (device_ && !buffer_.isEmpty()) device_->write(buffer_);
+    buffer_.clear();
 }
 
 QString converterVersionLine() { return QStringLiteral("# QS converter version %1").arg(kConverterVersion); }

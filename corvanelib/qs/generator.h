@@ -4,6 +4,7 @@
 
 #include "qs/genelement.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -59,12 +60,18 @@ GenCounters& genCounters();
 class GenTrace {
 public:
     explicit GenTrace(QIODevice* device) : device_(device) {}
+    ~GenTrace() { flush(); }
+    GenTrace(const GenTrace&) = delete;
+    GenTrace& operator=(const GenTrace&) = delete;
     void setLineCounter(const int* counter) { line_ = counter; }
     // "%04d%s%s: %s" with the indentation of a generator at depth for an item from itemDepth.
     void write(int depth, int itemDepth, const QString& generator, const QString& text);
+    // Hands the lines written so far to the device (they are kept in one buffer until then).
+    void flush();
 
 private:
     QIODevice* device_;
+    QByteArray buffer_;
     const int* line_ = nullptr;
 };
 
