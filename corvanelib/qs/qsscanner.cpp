@@ -161,13 +161,17 @@ static bool regexMayStart(int previous)
     }
 }
 
+// The longest literal body looked for: a line of slashes then costs each slash at most this.
+constexpr int kMaxRegexLength = 2000;
+
 // The length of /body/flags at pos_, the body's end in *bodyEnd; 0 when it is none (a line
-// ends first, or the body is empty).
+// ends first, the body is empty or longer than kMaxRegexLength).
 int Scanner::matchRegex(int* bodyEnd) const
 {
     int p = pos_ + 1;
     bool inClass = false;
-    while (p < n_) {
+    const int limit = qMin(n_, pos_ + 1 + kMaxRegexLength);
+    while (p < limit) {
         const QChar c = d_[p];
         if (c == '\\') {
             p += 2;
@@ -179,7 +183,7 @@ int Scanner::matchRegex(int* bodyEnd) const
         else if (c == '/' && !inClass) break;
         ++p;
     }
-    if (p >= n_ || p == pos_ + 1) return 0;
+    if (p >= limit || p == pos_ + 1) return 0;
     *bodyEnd = p;
     int e = p + 1;
     while (e < n_ && isWord(d_[e])) ++e;

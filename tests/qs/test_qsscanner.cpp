@@ -123,3 +123,13 @@ TEST(PythonRepr, QuotesAndEscapes)
 }
 
 }  // namespace
+
+// A long line of slashes that open no literal is operators and brackets, each slash a division.
+TEST(Scanner, SlashesThatCloseNoLiteralDivide)
+{
+    const QString text = QStringLiteral("(/[").repeated(20000);
+    const QList<Token> toks = Scanner::tokenize(text);
+    ASSERT_EQ(toks.size(), 60000);
+    EXPECT_EQ(toks[1].type, DIVIDE);
+    EXPECT_EQ(toks[59998].type, DIVIDE);
+}
