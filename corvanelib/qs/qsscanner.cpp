@@ -165,9 +165,11 @@ static bool regexMayStart(int previous)
 constexpr int kMaxRegexLength = 2000;
 
 // The length of /body/flags at pos_, the body's end in *bodyEnd; 0 when it is none (a line
-// ends first, the body is empty or longer than kMaxRegexLength).
+// ends first, the body is empty, begins with "*" or is longer than kMaxRegexLength).
 int Scanner::matchRegex(int* bodyEnd) const
 {
+    // "/*" opens a comment, never a literal, even when the comment is not closed
+    if (pos_ + 1 < n_ && d_[pos_ + 1] == '*') return 0;
     int p = pos_ + 1;
     bool inClass = false;
     const int limit = qMin(n_, pos_ + 1 + kMaxRegexLength);

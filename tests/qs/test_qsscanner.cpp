@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"x = /a b/g;", "ID:x EQUALS:= DIVIDE:/ SCONST:a b DIVIDE:/ ID:g SEMI:;"},
         ScanCase{"f(/'/g, \"''\")", "ID:f LPAREN:( DIVIDE:/ SCONST:' DIVIDE:/ ID:g COMMA:, SCONST:\"''\" RPAREN:)"},
         ScanCase{"s.split(/[/ ]\\//)", "ID:s PERIOD:. ID:split LPAREN:( DIVIDE:/ SCONST:[/ ]\\/ DIVIDE:/ RPAREN:)"},
+        ScanCase{"x = /* a / b", "ID:x EQUALS:= DIVIDE:/ TIMES:* ID:a DIVIDE:/ ID:b"},
         ScanCase{"return /x*/ / 2", "RETURN:return DIVIDE:/ SCONST:x* DIVIDE:/ DIVIDE:/ ICONST:2"}));
 
 TEST(Scanner, IllegalCharacterIsReportedAndSkipped)
