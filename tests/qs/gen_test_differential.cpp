@@ -188,6 +188,22 @@ TEST(GenDifferential, PlusAndComparisonsConvertAsTheScriptDoes) {
     });
 }
 
+// Texts and numbers against each other: variables with literals on either side, and
+// variables with variables (these stay Python's own, so only the pairs of one type).
+TEST(GenDifferential, TextsAndNumbersCombine) {
+    const QStringList vars = {"a", "s", "t", "z", "u"};
+    const QStringList literals = {"7", "\"7\"", "\"x\"", "0", "\"\"", "10", "\"10\""};
+    const QStringList ops = {"+", "==", "!=", "<", ">", "<=", ">="};
+    QStringList exprs;
+    for (const QString& op : ops)
+        for (const QString& v : vars) {
+            for (const QString& l : literals) exprs << QString("%1 %2 %3").arg(v, op, l) << QString("%1 %2 %3").arg(l, op, v);
+            for (const QString& w : {QString("s"), QString("t"), QString("u")})
+                if (v == "s" || v == "t" || v == "u") exprs << QString("%1 %2 %3").arg(v, op, w);
+        }
+    compareRows(expressionRows(exprs));
+}
+
 TEST(GenDifferential, TextMembers) {
     compareRows(expressionRows({
         "\"%2 de %1\".arg(a).arg(t)", "\"IVA %1% c %2\".arg(21).arg(b)", "\"%1-%1\".arg(t)", "\"%1\".arg(a + b)",
