@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 
 namespace corvane::qs {
@@ -59,9 +58,9 @@ void pythonize(const QString& fileName, const QString& destFileName, const QStri
         throw GenError(QStringLiteral("%1: %2").arg(fileName, in.errorString()));
     }
     const QString text = generate(in.readAll(), fileName, destFileName, tracer.get(), print);
-    QSaveFile out(destFileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        throw GenError(QStringLiteral("%1: %2").arg(destFileName, out.errorString()));
+    QString error;
+    if (!writeReplacing(destFileName, text.toUtf8(), &error))
+        throw GenError(QStringLiteral("%1: %2").arg(destFileName, error));
 }
 
 int pytnyzerMain(const QStringList& arguments) {

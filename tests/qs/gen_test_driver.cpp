@@ -304,3 +304,16 @@ TEST(GenDriver, ModulesRecordTheConverterVersion) {
     }
     EXPECT_FALSE(corvane::qs::isCurrentConversion(dir.filePath("missing.qs.py")));
 }
+
+// Results replace the old file whole through a file renamed over it; a failure leaves nothing behind.
+TEST(GenDriver, ResultsReplaceTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("m.qs.py");
+    QString error;
+    ASSERT_TRUE(writeReplacing(path, "old", &error)) << error;
+    ASSERT_TRUE(writeReplacing(path, "new text", &error)) << error;
+    EXPECT_EQ(readFile(path), "new text");
+    EXPECT_FALSE(writeReplacing(dir.filePath("missing/m.qs.py"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.qs.py"});
+}
