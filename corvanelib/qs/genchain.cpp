@@ -230,11 +230,11 @@ Emitted emitBinary(const QString& type, const Emitted& l, const Emitted& r) {
 QStringList ModuleGenerator::chain(GenElement* e, const std::vector<GenElement*>& elems, const GenSink& out) {
     std::vector<GenElement*> flat;
     for (GenElement* c : elems) flattenUnary(flat, c);
-    struct Part {
+    struct Operand {
         GenElement* el;
         Emitted value;
     };
-    std::vector<Part> parts;
+    std::vector<Operand> parts;
     bool alternates = !flat.empty();
     for (size_t i = 0; i < flat.size(); ++i) {
         GenElement* c = flat[i];
@@ -248,12 +248,12 @@ QStringList ModuleGenerator::chain(GenElement* e, const std::vector<GenElement*>
             if (c->tag == QLatin1String("OpUnary"))
                 v.py = c->attr(QStringLiteral("type")) == QLatin1String("LNOT") ? PyNot : PyUnary;
         }
-        parts.push_back(Part{c, v});
+        parts.push_back(Operand{c, v});
     }
     if (!alternates || flat.size() % 2 == 0) {
         // not an operand/operator sequence: the texts as they come
         QStringList texts;
-        for (const Part& p : parts) texts << p.value.text;
+        for (const Operand& p : parts) texts << p.value.text;
         return texts;
     }
 
