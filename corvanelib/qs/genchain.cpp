@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <functional>
+#include <utility>
 
 namespace corvane::qs {
 
@@ -137,7 +138,7 @@ void ModuleGenerator::flattenUnary(std::vector<GenElement*>& into, GenElement* e
 namespace {
 
 // One binary operation of the script language as Python text.
-Emitted emitBinary(const QString& type, const Emitted& l, const Emitted& r) {
+Emitted emitBinary(const QString& type, Emitted l, const Emitted& r) {
     Emitted res;
     const int py = pythonPrecedence(type);
     res.py = py;
@@ -149,11 +150,10 @@ Emitted emitBinary(const QString& type, const Emitted& l, const Emitted& r) {
     };
     if (type == QLatin1String("PLUS")) {
         if (l.concat) {
-            // a concatenation already running takes the next operand in
-            res.text = l.text.left(l.text.size() - 1) + QStringLiteral(", ") + r.text + QStringLiteral(" )");
-            res.kind = ValueKind::String;
-            res.py = PyAtom;
-            res.concat = true;
+            // a concatenation already running takes the next operand in (in place: long chains stay linear)
+            res = std::move(l);
+            res.text.chop(1);
+            res.text += QStringLiteral(", ") + r.text + QStringLiteral(" )");
         } else if (l.kind == ValueKind::String || r.kind == ValueKind::String) {
             res.text = QStringLiteral("ustr( %1 , %2 )").arg(l.text, r.text);
             res.kind = ValueKind::String;
@@ -269,7 +269,7 @@ QStringList ModuleGenerator::chain(GenElement* e, const std::vector<GenElement*>
             if (prec < minPrec) break;
             pos += 1;
             Emitted right = parse(prec + 1);
-            left = emitBinary(type, left, right);
+            left = emitBinary(type, std::move(left), right);
         }
         return left;
     };
