@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #if __has_include("qs/qsfrontend.h")
@@ -65,6 +67,25 @@ bool upToDate(const QString& input, const QString& output) {
     if (!out.exists()) return false;
     return !(QFileInfo(input).lastModified() > out.metadataChangeTime());
 }
+
+}  // namespace
+
+bool writeReplacing(const QString& path, const QByteArray& data, QString* error) {
+    const QString temp = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile f(temp);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+    if (ok) ok = f.flush();
+    if (!ok && error) *error = f.errorString();
+    f.close();
+    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (!ok) QFile::remove(temp);
+    return ok;
+}
+
+namespace {
 
 void removeOutputs(const QStringList& names) {
     for (const QString& n : names) QFile::remove(n);
@@ -122,10 +143,10 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
             fail();
             continue;
         }
-        QSaveFile doc(xmlName);
-        if (!doc.open(QIODevice::WriteOnly) || doc.write(r.xml.toUtf8()) < 0 || !doc.commit()) {
+        QString writeError;
+        if (!writeReplacing(xmlName, r.xml.toUtf8(), &writeError)) {
             out(pyformat(QStringLiteral("Error: No se pudo escribir %-35s          \n"), {pyrepr(xmlName)}));
-            out(doc.errorString() + QLatin1Char('\n'));
+            out(writeError + QLatin1Char('\n'));
             fail();
             continue;
         }

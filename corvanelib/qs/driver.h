@@ -21,6 +21,10 @@ struct DriverOptions {
 
 using DriverOutput = std::function<void(const QString&)>;
 
+// Writes data to path through a file beside it renamed over path, so a reader sees the old
+// file or the new one whole; no sync to disk (converted files can always be made again).
+bool writeReplacing(const QString& path, const QByteArray& data, QString* error);
+
 // Writes text to standard output at once.
 void printOut(const QString& text);
 

@@ -3,6 +3,7 @@ corvane_library(corvane_qsgen
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/genelement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/generator.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/genchain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/writer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pytnyzer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/driver.cpp

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
+#include <cstdio>
+#include <functional>
 
 namespace corvane::qs {
 
@@ -20,18 +22,12 @@ void end(const GenSink& out, const QString& id) { out(item(ItemKind::End, id)); 
 
 QString hex2(int n) { return QString::number(n, 16).rightJustified(2, QLatin1Char('0')); }
 
-bool isSingleton(const QString& text) {
-    return text == QLatin1String("None") || text == QLatin1String("True") || text == QLatin1String("False");
+bool isPlainName(const QString& t) {
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return name.match(t).hasMatch();
 }
 
 bool isValueTag(const QString& tag) { return tag == QLatin1String("Value") || tag == QLatin1String("Expression"); }
-
-// Operators that bind as tightly as + and - or tighter: they stay inside one
-// concatenation segment.
-bool isArithmetic(const QString& opType) {
-    static const QSet<QString> ops = {"PLUS", "MINUS", "TIMES", "DIVIDE", "MOD"};
-    return ops.contains(opType);
-}
 
 GenElement* enclosing(GenElement* e, const QString& tag) {
     for (GenElement* p = e->parent; p; p = p->parent)
@@ -61,17 +57,29 @@ GenCounters& genCounters() {
 
 void GenTrace::write(int depth, int itemDepth, const QString& generator, const QString& text) {
     if (!device_) return;
-    QString indent;
-    if (itemDepth > depth)
-        indent = QString(qMax(depth - 1, 0), QLatin1Char(' ')) + QLatin1Char('<') +
-                 QString(itemDepth - depth, QLatin1Char('-'));
-    else
-        indent = QString(depth, QLatin1Char(' '));
-    QString lineText = QStringLiteral("%1%2%3: %4\n")
-                           .arg(line_ ? *line_ : 1, 4, 10, QLatin1Char('0'))
-                           .arg(indent, generator, text);
-    device_->write(lineText.toUtf8());
+    char number[16];
+    const int len = std::snprintf(number, sizeof number, "%04d", line_ ? *line_ : 1);
+    buffer_.append(number, len);
+    if (itemDepth > depth) {
+        buffer_.append(qMax(depth - 1, 0), ' ');
+        buffer_.append('<');
+        buffer_.append(itemDepth - depth, '-');
+    } else {
+        buffer_.append(depth, ' ');
+    }
+    buffer_.append(generator.toLatin1());
+    buffer_.append(": ", 2);
+    buffer_.append(text.toUtf8());
+    buffer_.append('\n');
+    if (buffer_.size() > (1 << 20)) flush();
 }
+
+void GenTrace::flush() {
+    if (device_ && !buffer_.isEmpty()) device_->write(buffer_);
+    buffer_.clear();
+}
+
+QString converterVersionLine() { return QStringLiteral("# QS converter version %1").arg(kConverterVersion); }
 
 QString idTranslate(const QString& name) {
     static const QSet<QString> keywords = {
@@ -261,10 +269,15 @@ void ModuleGenerator::parseAst(GenElement* e, GenElement* parent, const GenOptio
     (this->*g.fn)(e, o, [&, d](const GenItem& it) {
         GenItem copy = it;
         if (!copy.depth) copy.depth = d;
-        const int saved = depth_;
-        depth_ = d;
-        traceLine(copy.depth, name, QStringLiteral("%1: %2").arg(itemKindName(copy.kind), pyrepr(copy.text)));
-        depth_ = saved;
+        // an item is traced where it is made and where its caller takes it, not by every
+        // generator it passes on its way up: the trace grows with the module, not with
+        // the nesting depth times the module
+        if (copy.depth - d <= 1) {
+            const int saved = depth_;
+            depth_ = d;
+            traceLine(copy.depth, name, QStringLiteral("%1: %2").arg(itemKindName(copy.kind), pyrepr(copy.text)));
+            depth_ = saved;
+        }
         out(copy);
     });
     traceLine(d, name, QStringLiteral("end-gen"));
@@ -345,8 +358,9 @@ void ModuleGenerator::generateBody(GenElement* body, GenElement* parent, const G
 // module layout
 
 void ModuleGenerator::fileTemplate(GenElement* root, const GenSink& out) {
-    for (const char* l : {"# -*- coding: utf-8 -*-", "from corvanelib.qsa import *", "", "#/** @file */", ""})
-        line(out, QLatin1String(l));
+    line(out, QStringLiteral("# -*- coding: utf-8 -*-"));
+    line(out, converterVersionLine());
+    for (const char* l : {"from corvanelib.qsa import *", "", "#/** @file */", ""}) line(out, QLatin1String(l));
     GenElement* source = doc_.create(QStringLiteral("Source"));
     GenElement* fio = doc_.create(QStringLiteral("Class"));
     fio->setAttr(QStringLiteral("name"), QStringLiteral("FormInternalObj"));
@@ -390,7 +404,9 @@ void ModuleGenerator::sourceRange(GenElement* e, size_t from, const GenOptions& 
         }
         held.clear();
     };
+    const int savedAnon = anonCount_;
     for (size_t i = from; i < e->children.size(); ++i) {
+        anonCount_ = 0;
         GenOptions co;
         co.breakFlag = o.breakFlag;
         co.plusplusAsInstruction = true;
@@ -418,10 +434,12 @@ void ModuleGenerator::sourceRange(GenElement* e, size_t from, const GenOptions& 
             bool inner = false;
             sourceRange(e, i + 1, o, out, inner);
             end(out, QStringLiteral("block-if"));
+            anonCount_ = savedAnon;
             return;
         }
     }
     flush();
+    anonCount_ = savedAnon;
 }
 
 void ModuleGenerator::genClass(GenElement* e, const GenOptions&, const GenSink& out) {
@@ -436,9 +454,60 @@ void ModuleGenerator::genClass(GenElement* e, const GenOptions&, const GenSink& 
     end(out, QStringLiteral("block-class-") + name);
 }
 
+namespace {
+
+bool isFunctionTag(const QString& tag) { return tag == QLatin1String("Function") || tag == QLatin1String("FunctionAnon"); }
+
+// Calls fn on every element of a function body, not entering nested functions or classes.
+void walkBody(const GenElement* e, const std::function<void(const GenElement*)>& fn) {
+    for (const GenElement* c : e->children) {
+        if (isFunctionTag(c->tag) || c->tag == QLatin1String("Class")) continue;
+        fn(c);
+        walkBody(c, fn);
+    }
+}
+
+// The local names of a function: its parameters and the variables it declares.
+QSet<QString> declaredNames(const GenElement* fn) {
+    QSet<QString> names;
+    if (const GenElement* args = fn->firstChild(QStringLiteral("Arguments")))
+        for (const GenElement* v : args->children) names.insert(idTranslate(v->attr(QStringLiteral("name"))));
+    if (const GenElement* body = fn->firstChild(QStringLiteral("Source")))
+        walkBody(body, [&](const GenElement* c) {
+            if (c->tag == QLatin1String("DeclarationBlock") && !c->constructorElement)
+                for (const GenElement* v : c->children) names.insert(idTranslate(v->attr(QStringLiteral("name"))));
+        });
+    return names;
+}
+
+// The outer functions' variables a nested function assigns: they stay the outer ones.
+QStringList outerAssignments(const GenElement* fn) {
+    QSet<QString> outer;
+    for (const GenElement* p = fn->parent; p; p = p->parent)
+        if (isFunctionTag(p->tag)) outer.unite(declaredNames(p));
+    if (outer.isEmpty()) return {};
+    const QSet<QString> own = declaredNames(fn);
+    QSet<QString> assigned;
+    if (const GenElement* body = fn->firstChild(QStringLiteral("Source")))
+        walkBody(body, [&](const GenElement* c) {
+            if ((c->tag == QLatin1String("InstructionUpdate") || c->tag == QLatin1String("InlineUpdate")) &&
+                !c->children.empty() && c->children.front()->tag == QLatin1String("Identifier"))
+                assigned.insert(idTranslate(c->children.front()->attr(QStringLiteral("name"))));
+        });
+    QStringList names;
+    for (const QString& n : assigned)
+        if (outer.contains(n) && !own.contains(n)) names << n;
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
 void ModuleGenerator::genFunction(GenElement* e, const GenOptions&, const GenSink& out) {
     const QString raw = e->attr(QStringLiteral("name"));
     QString name = raw.isEmpty() ? QStringLiteral("_") : idTranslate(raw);
+    // each anonymous function of one statement has a name of its own
+    if (raw.isEmpty() && anonCount_++ > 0) name += QString::number(anonCount_);
     GenElement* cls = nullptr;
     if (e->parent && e->parent->tag == QLatin1String("Source") && e->parent->parent &&
         e->parent->parent->tag == QLatin1String("Class"))
@@ -472,7 +541,13 @@ void ModuleGenerator::genFunction(GenElement* e, const GenOptions&, const GenSin
     }
     line(out, QStringLiteral("def %1(%2):").arg(name, params.join(QStringLiteral(", "))));
     begin(out, QStringLiteral("block-def-") + name);
+    const QStringList outer = outerAssignments(e);
+    if (!outer.isEmpty()) line(out, QStringLiteral("nonlocal ") + outer.join(QStringLiteral(", ")));
+    // a function defined inside a with-block keeps its names as they are
+    std::vector<WithScope> withs;
+    withs.swap(with_);
     generateBody(e->firstChild(QStringLiteral("Source")), e, GenOptions{}, out);
+    withs.swap(with_);
     end(out, QStringLiteral("block-def-") + name);
     // used as a value, the function is defined first and named where it is used
     if (e->parent && e->parent->tag != QLatin1String("Source")) expr(out, name);
@@ -565,8 +640,10 @@ void ModuleGenerator::genFor(GenElement* e, const GenOptions&, const GenSink& ou
     QStringList steps;
     if (GenElement* inc = e->firstChild(QStringLiteral("ForIncrement"))) {
         inc->parent = e;
+        GenOptions so;
+        so.plusplusAsInstruction = true;  // each step is a statement of its own
         for (GenElement* c : inc->children)
-            parseAst(c, inc, GenOptions{}, [&](const GenItem& it) {
+            parseAst(c, inc, so, [&](const GenItem& it) {
                 if (it.kind == ItemKind::Line || it.kind == ItemKind::LinePlus1)
                     steps << it.text;
                 else if (it.kind != ItemKind::Expr)
@@ -656,6 +733,7 @@ void ModuleGenerator::genSwitch(GenElement* e, const GenOptions&, const GenSink&
         end(out, QStringLiteral("block-if"));
     };
     GenElement* deflt = nullptr;
+    QSet<QString> labels;
     for (GenElement* c : e->children) {
         if (c->tag == QLatin1String("CaseDefault")) {
             deflt = c;
@@ -682,7 +760,11 @@ void ModuleGenerator::genSwitch(GenElement* e, const GenOptions&, const GenSink&
             }
         }
         if (label.isNull()) label = QStringLiteral("False");
-        line(out, QStringLiteral("if %1 == %2:").arg(when, label));
+        if (labels.contains(label))  // a repeated label is never where a case starts
+            line(out, QStringLiteral("if not %1 and %2 == %3:").arg(workDone, when, label));
+        else
+            line(out, QStringLiteral("if %1 == %2:").arg(when, label));
+        labels.insert(label);
         begin(out, QStringLiteral("block-if"));
         line(out, QStringLiteral("%1, %2 = True, True").arg(doWork, workDone));
         end(out, QStringLiteral("block-if"));
@@ -717,12 +799,53 @@ void ModuleGenerator::genWith(GenElement* e, const GenOptions& o, const GenSink&
     line(out, QStringLiteral(" #WITH_START"));
     GenOptions bo;
     bo.breakFlag = o.breakFlag;
+    WithScope scope{w, {}};
+    for (const GenElement* p = e->parent; p; p = p->parent)
+        if (isFunctionTag(p->tag)) {
+            scope.locals = declaredNames(p);
+            break;
+        }
+    with_.push_back(scope);
     generateBody(body, e, bo, [&](const GenItem& it) {
         GenItem copy = it;
         copy.text = withRewrite(it.text, w);
         out(copy);
     });
+    with_.pop_back();
     line(out, QStringLiteral(" #WITH_END"));
+}
+
+namespace {
+
+// Where a name inside a with-block is looked up on the with-object: read as a value or
+// called, not a member after a dot, a declared name or an assignment's target.
+bool isWithLookup(const GenElement* e) {
+    const GenElement* p = e->parent;
+    if (!p) return false;
+    const bool first = !p->children.empty() && p->children.front() == e;
+    if (p->tag == QLatin1String("Member")) return first;
+    if (p->tag == QLatin1String("InstructionUpdate") || p->tag == QLatin1String("DictElem")) return !first;
+    static const QSet<QString> declaring = {"Variable", "Arguments", "ForIn", "ForInitialize", "InlineUpdate",
+                                           "TryCatch", "Function", "FunctionAnon", "Class"};
+    return !declaring.contains(p->tag);
+}
+
+}  // namespace
+
+// A name inside with (x) { ... } that is no local of the enclosing function: a cursor
+// member of the with-object, or looked up on it at run time and then in the script's globals.
+QString ModuleGenerator::withQualified(const GenElement* e, const QString& name) const {
+    if (with_.empty() || name.isEmpty() || !isWithLookup(e)) return name;
+    static const QSet<QString> cursorNames = {
+        "Insert",    "Edit",      "Del",           "Browse",       "select",        "first",    "next",
+        "prev",      "last",      "setValueBuffer", "valueBuffer", "setTablesList", "setSelect", "setFrom",
+        "setWhere",  "setForwardOnly", "setModeAccess", "commitBuffer", "commit", "refreshBuffer", "setNull",
+        "setUnLock"};
+    static const QSet<QString> fixed = {"self", "None", "True", "False", "super"};
+    const WithScope& w = with_.back();
+    if (w.locals.contains(name) || fixed.contains(name) || !isPlainName(name)) return name;
+    if (cursorNames.contains(name)) return w.expr + QLatin1Char('.') + name;
+    return QStringLiteral("qsa_with_get(%1, \"%2\", globals())").arg(w.expr, name);
 }
 
 void ModuleGenerator::genDeclarationBlock(GenElement* e, const GenOptions&, const GenSink& out) {
@@ -732,6 +855,14 @@ void ModuleGenerator::genDeclarationBlock(GenElement* e, const GenOptions&, cons
         QStringList frags = fragments(v, e, vo, out);
         if (frags.isEmpty()) continue;
         if (e->constructorElement) frags[0] = QStringLiteral("self.") + frags[0];
+        const bool classBody = e->parent && e->parent->tag == QLatin1String("Source") && e->parent->parent &&
+                               e->parent->parent->tag == QLatin1String("Class");
+        if (classBody && frags.size() == 3 &&
+            (frags[2].startsWith(QLatin1String("Array(")) || frags[2].startsWith(QLatin1String("Object(")) ||
+             frags[2].startsWith(QLatin1Char('{')))) {
+            // a container declared in a class is each instance's own, as in the script language
+            frags[2] = QStringLiteral("qsa_instance_value(lambda: %1)").arg(frags[2]);
+        }
         line(out, frags.join(QLatin1Char(' ')));
     }
 }
@@ -760,6 +891,17 @@ void ModuleGenerator::genVariable(GenElement* e, const GenOptions& o, const GenS
     }
 }
 
+namespace {
+
+bool containsTag(const GenElement* e, const QString& tag) {
+    for (const GenElement* c : e->children)
+        if (c->tag == tag || containsTag(c, tag)) return true;
+    return false;
+}
+
+
+}  // namespace
+
 void ModuleGenerator::genInstructionUpdate(GenElement* e, const GenOptions&, const GenSink& out) {
     QStringList texts;
     int pos = 0;
@@ -767,9 +909,19 @@ void ModuleGenerator::genInstructionUpdate(GenElement* e, const GenOptions&, con
         GenOptions vo;
         vo.isolate = false;
         bool nullText = false;
+        QString text;
+        if (pos == 0 && c->tag == QLatin1String("ArrayMember") && c->children.size() == 2 &&
+            containsTag(c, QStringLiteral("InlineUpdate"))) {
+            // a[i++] = v: the script language takes the target before the value
+            c->parent = e;
+            line(out, QStringLiteral("qs_target, qs_key = %1, %2")
+                          .arg(argText(c->children[0], c, 0, out), argText(c->children[1], c, 1, out)));
+            texts << QStringLiteral("qs_target[qs_key]");
+            ++pos;
+            continue;
+        }
         QStringList frags = fragments(c, e, vo, out, &nullText);
         if (nullText) throw GenError(QStringLiteral("Expression without text: %1").arg(c->toXml()));
-        QString text;
         if (frags.isEmpty()) {
             debug(out, QStringLiteral("Argument %1 not understood").arg(pos));
             debug(out, c->toXml());
@@ -781,21 +933,73 @@ void ModuleGenerator::genInstructionUpdate(GenElement* e, const GenOptions&, con
         texts << text;
         ++pos;
     }
+    // t += v adds or concatenates as the script language's + does
+    if (texts.size() == 3 && texts[1] == QLatin1String("+=") && !texts[0].contains(QLatin1Char('(')))
+        texts = QStringList{texts[0], QStringLiteral("="), QStringLiteral("qsa_plus(%1, %2)").arg(texts[0], texts[2])};
     line(out, texts.join(QLatin1Char(' ')));
 }
 
+namespace {
+
+int countNames(const GenElement* e, const QString& name) {
+    int n = e->tag == QLatin1String("Identifier") && e->attr(QStringLiteral("name")) == name ? 1 : 0;
+    for (const GenElement* c : e->children) n += countNames(c, name);
+    return n;
+}
+
+}  // namespace
+
+// An update whose statement evaluates it unconditionally and reads its name nowhere
+// else may run as a line before or after the statement.
+bool ModuleGenerator::updateStaysOnItsLine(GenElement* update, GenElement* target) const {
+    if (target->tag != QLatin1String("Identifier")) return false;
+    static const QSet<QString> through = {"Value", "ArrayMember", "CallArguments", "FunctionCall", "Variable", "Member"};
+    static const QSet<QString> statements = {"InstructionUpdate", "InstructionCall", "DeclarationBlock"};
+    for (GenElement* p = update->parent; p; p = p->parent) {
+        if (statements.contains(p->tag))
+            return countNames(p, target->attr(QStringLiteral("name"))) == 1;
+        const bool single = p->children.size() == 1 &&
+                            (p->tag == QLatin1String("Expression") || p->tag == QLatin1String("base_expression"));
+        if (!through.contains(p->tag) && !single) return false;
+    }
+    return false;
+}
+
+// x++ inside an expression: the old value, with the update made where the script
+// language makes it (a name through an assignment expression, a member or an item
+// through the namespace's helpers).
 void ModuleGenerator::genInlineUpdate(GenElement* e, const GenOptions& o, const GenSink& out) {
     const QString type = e->attr(QStringLiteral("type"));
+    const bool known = type == QLatin1String("PLUSPLUS") || type == QLatin1String("MINUSMINUS");
     const QString op = type == QLatin1String("PLUSPLUS")     ? QStringLiteral(" += 1")
                        : type == QLatin1String("MINUSMINUS") ? QStringLiteral(" -= 1")
                                                              : QStringLiteral(" ?= 1");
+    GenElement* target = e->children.empty() ? nullptr : e->children.front();
+    const bool post = e->attr(QStringLiteral("mode")) != QLatin1String("update-read");
+    const bool plus = type == QLatin1String("PLUSPLUS");
+    const QString helperArgs = QStringLiteral("%1, %2").arg(plus ? "1" : "-1", post ? "True" : "False");
+    if (known && !o.plusplusAsInstruction && target->tag == QLatin1String("ArrayMember") &&
+        target->children.size() == 2) {
+        target->parent = e;
+        const QString obj = argText(target->children[0], target, 0, out);
+        const QString key = argText(target->children[1], target, 1, out);
+        expr(out, QStringLiteral("qsa_incitem(%1, %2, %3)").arg(obj, key, helperArgs));
+        return;
+    }
     QString var;
-    if (!e->children.empty()) var = argText(e->children.front(), e, 0, out);
+    if (target) var = argText(target, e, 0, out);
     if (o.plusplusAsInstruction) {
         line(out, var + op);
         return;
     }
-    if (e->attr(QStringLiteral("mode")) == QLatin1String("update-read")) {
+    const int dot = var.lastIndexOf(QLatin1Char('.'));
+    if (known && isPlainName(var) && !updateStaysOnItsLine(e, target)) {
+        const QString update = QStringLiteral("( %1 := %1 %2 1 )").arg(var, plus ? "+" : "-");
+        expr(out, post ? QStringLiteral("( %1 %2 1 )").arg(update, plus ? "-" : "+") : update);
+    } else if (known && !isPlainName(var) && dot > 0 && isPlainName(var.mid(dot + 1))) {
+        expr(out, QStringLiteral("qsa_incattr(%1, \"%2\", %3)").arg(var.left(dot), var.mid(dot + 1), helperArgs));
+    } else if (!post) {
+        // the statement reads the name nowhere else: the update goes on a line of its own
         line(out, var + op);
         expr(out, var);
     } else {
@@ -864,7 +1068,7 @@ void ModuleGenerator::genFunctionCall(GenElement* e, const GenOptions&, const Ge
             debug(out, texts.join(QStringLiteral(" | ")));
         }
     } else {
-        name = idTranslate(name);
+        name = withQualified(e, idTranslate(name));
     }
     if (e->parent && e->parent->tag == QLatin1String("InstructionCall")) {
         if (GenElement* cls = enclosing(e, QStringLiteral("Class")))
@@ -959,7 +1163,7 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
             else if (name == QLatin1String("left"))
                 merged = QStringLiteral("%1[0:%2]").arg(prefix, value);
             else if (name == QLatin1String("right"))
-                merged = QStringLiteral("%1[(len(%1) - (%2)):]").arg(prefix, value);
+                merged = QStringLiteral("%1[max(0, len(%1) - (%2)):]").arg(prefix, value);
             else if (name == QLatin1String("substring")) {
                 // substring(start) runs to the end of the text
                 const QStringList args = splitArguments(value);
@@ -979,20 +1183,13 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
                 parts = QStringList{QStringLiteral("QString(%1)").arg(prefix), part} + rest;
                 continue;
             } else if (name == QLatin1String("arg")) {
-                if (prefix.contains(QStringLiteral("str(") + value + QLatin1Char(')'))) {
-                    parts = QStringList{prefix};
-                    continue;
-                }
-                static const QRegularExpression marker(QStringLiteral("%[0-9]"));
-                QString text = QString(prefix).replace(marker, QStringLiteral("%s"));
-                text += QStringLiteral(" % (str(") + value + QLatin1Char(')');
-                // each further .arg(v) becomes str(v); only the call's own name changes
-                for (const QString& r : rest)
-                    text += QStringLiteral(", ") +
-                            (partMatches(r, QStringLiteral("arg")) ? QStringLiteral("str") + r.mid(3) : r);
-                text += QLatin1Char(')');
-                parts = QStringList{text};
-                continue;
+                // QString's numbered substitution, one call per .arg of the chain
+                QString text = QStringLiteral("qsa_arg(%1, %2)").arg(prefix, value);
+                int k = 0;
+                for (; k < rest.size() && partMatches(rest[k], name); ++k)
+                    text = QStringLiteral("qsa_arg(%1, %2)").arg(text, callValue(rest[k]));
+                parts = QStringList{text} + rest.mid(k);
+                break;
             } else {  // text, date
                 merged = prefix.isEmpty() ? part : prefix + QLatin1Char('.') + part;
             }
@@ -1023,144 +1220,6 @@ void ModuleGenerator::genValue(GenElement* e, const GenOptions& o, const GenSink
     if (o.isolate) expr(out, QStringLiteral(")"));
 }
 
-// The fragments of a flat chain of operands and operators.
-// A unary operator binds tighter than every binary one: an operator whose operand
-// arrives as a chain applies to the chain's first operand only, and the rest of the
-// chain continues around it (-a + b is (-a) + b).
-void ModuleGenerator::flattenUnary(std::vector<GenElement*>& into, GenElement* el) {
-    if (el->tag != QLatin1String("OpUnary") || el->children.size() != 1 ||
-        el->children.front()->tag != QLatin1String("base_expression")) {
-        into.push_back(el);
-        return;
-    }
-    std::vector<GenElement*> inner;
-    for (GenElement* c : el->children.front()->children) flattenUnary(inner, c);
-    if (inner.empty()) {
-        into.push_back(el);
-        return;
-    }
-    GenElement* u = doc_.create(el->tag);
-    u->attributes = el->attributes;
-    u->parent = el->parent;
-    u->children.push_back(inner.front());
-    into.push_back(u);
-    into.insert(into.end(), inner.begin() + 1, inner.end());
-}
-
-QStringList ModuleGenerator::chain(GenElement* e, const std::vector<GenElement*>& elems, const GenSink& out) {
-    struct Part {
-        GenElement* el;
-        bool op;
-        QString type;
-        QStringList frags;
-    };
-    std::vector<Part> parts;
-    bool tightOperator = false;
-    std::vector<GenElement*> flat;
-    for (GenElement* c : elems) flattenUnary(flat, c);
-    for (GenElement* c : flat) {
-        const bool op = c->tag == QLatin1String("OpMath") || c->tag == QLatin1String("Compare");
-        Part p{c, op, c->attr(QStringLiteral("type")), fragments(c, e, GenOptions{}, out)};
-        if (op && p.type != QLatin1String("LOR") && p.type != QLatin1String("LAND")) tightOperator = true;
-        parts.push_back(std::move(p));
-    }
-    auto isNot = [](const Part& p) { return p.el->tag == QLatin1String("OpUnary") && p.type == QLatin1String("LNOT"); };
-    auto isString = [](const Part& p) {
-        return p.el->tag == QLatin1String("Constant") && p.type == QLatin1String("String");
-    };
-    for (size_t i = 0; i < parts.size(); ++i) {
-        Part& p = parts[i];
-        if (p.op && p.el->tag == QLatin1String("Compare") &&
-            (p.type == QLatin1String("EQQ") || p.type == QLatin1String("NEQ"))) {
-            // identity only against the singletons; otherwise plain equality
-            auto text = [&](size_t k) { return k < parts.size() ? parts[k].frags.join(QLatin1Char(' ')) : QString(); };
-            const bool identity = (i > 0 && isSingleton(text(i - 1))) || isSingleton(text(i + 1));
-            const bool eq = p.type == QLatin1String("EQQ");
-            p.frags = QStringList{identity ? (eq ? "is" : "is not") : (eq ? "==" : "!=")};
-        } else if (!p.op && tightOperator && isNot(p)) {
-            // "not" binds looser than every operator but and/or
-            p.frags.prepend(QStringLiteral("("));
-            p.frags.append(QStringLiteral(")"));
-        }
-    }
-    auto isNumber = [](const GenElement* el) {
-        const QString sign = el->attr(QStringLiteral("type"));
-        if (el->tag == QLatin1String("OpUnary") && el->children.size() == 1 &&
-            (sign == QLatin1String("MINUS") || sign == QLatin1String("PLUS")))
-            el = el->children.front();
-        return el->tag == QLatin1String("Constant") && el->attr(QStringLiteral("type")) == QLatin1String("Number");
-    };
-    // The operands before the first string constant of a concatenation, parts [from, to).
-    // Python's + keeps them only when they are all numbers; otherwise each + is the
-    // script language's own: qsa_plus(a, b) is ustr(a) + ustr(b) when a or b is a text,
-    // else a + b.
-    auto leadingSum = [&](size_t from, size_t to) {
-        QStringList plain;
-        bool plus = false, numeric = true;
-        for (size_t k = from; k < to; ++k) {
-            plain << parts[k].frags;
-            if (parts[k].op && parts[k].type == QLatin1String("PLUS")) plus = true;
-            if (!parts[k].op && !isNumber(parts[k].el)) numeric = false;
-        }
-        if (!plus || numeric) return plain;
-        // left to right over the terms of + and -; * / % bind inside a term
-        QString sum, term, pending;
-        auto take = [&] {
-            if (pending.isEmpty()) sum = term;
-            else if (pending == QLatin1String("PLUS")) sum = QStringLiteral("qsa_plus(%1, %2)").arg(sum, term);
-            else sum = QStringLiteral("%1 - %2").arg(sum, term);
-            term.clear();
-        };
-        for (size_t k = from; k < to; ++k) {
-            if (parts[k].op && (parts[k].type == QLatin1String("PLUS") || parts[k].type == QLatin1String("MINUS"))) {
-                take();
-                pending = parts[k].type;
-            } else {
-                if (!term.isEmpty()) term += QLatin1Char(' ');
-                term += parts[k].frags.join(QLatin1Char(' '));
-            }
-        }
-        take();
-        return QStringList{sum};
-    };
-    QStringList result;
-    size_t start = 0;
-    while (start < parts.size()) {
-        size_t stop = start;  // one past the segment's last element
-        while (stop < parts.size() &&
-               !(parts[stop].op && !(parts[stop].el->tag == QLatin1String("OpMath") && isArithmetic(parts[stop].type))))
-            ++stop;
-        bool hasPlus = false;
-        size_t firstString = stop;
-        for (size_t k = start; k < stop; ++k) {
-            if (parts[k].op && parts[k].type == QLatin1String("PLUS")) hasPlus = true;
-            if (firstString == stop && !parts[k].op && isString(parts[k]) &&
-                (k == start || (parts[k - 1].op && parts[k - 1].type == QLatin1String("PLUS"))))
-                firstString = k;
-        }
-        if (hasPlus && firstString < stop) {
-            result << QStringLiteral("ustr(");
-            const size_t lead = firstString > start ? firstString - 1 : start;  // end of the operands before it
-            if (lead > start) result << leadingSum(start, lead);
-            for (size_t k = lead; k < stop; ++k) {
-                if (k + 1 == firstString) {
-                    result << QStringLiteral(",");
-                } else if (k >= firstString && parts[k].op && parts[k].type == QLatin1String("PLUS")) {
-                    result << QStringLiteral(",");
-                } else {
-                    result << parts[k].frags;
-                }
-            }
-            result << QStringLiteral(")");
-        } else {
-            for (size_t k = start; k < stop; ++k) result << parts[k].frags;
-        }
-        if (stop < parts.size()) result << parts[stop].frags;
-        start = stop + 1;
-    }
-    return result;
-}
-
 void ModuleGenerator::genExpression(GenElement* e, const GenOptions& o, const GenSink& out) {
     const QStringList frags = chain(e, e->children, out);
     if (o.isolate) expr(out, QStringLiteral("("));
@@ -1183,6 +1242,26 @@ void ModuleGenerator::genParentheses(GenElement* e, const GenOptions&, const Gen
 }
 
 void ModuleGenerator::genDelete(GenElement* e, const GenOptions&, const GenSink& out) {
+    GenElement* target = e->children.size() == 1 ? e->children.front() : nullptr;
+    if (target && e->parent && e->parent->tag == QLatin1String("Source")) {
+        // delete o.key, delete a[i]: the property or item goes, as in the script language
+        target->parent = e;
+        if (target->tag == QLatin1String("ArrayMember") && target->children.size() == 2) {
+            const QString obj = argText(target->children[0], target, 0, out);
+            const QString key = argText(target->children[1], target, 1, out);
+            line(out, QStringLiteral("qsa_delete(%1, %2)").arg(obj, key));
+            return;
+        }
+        const QString text = argText(target, e, 0, out);
+        const int dot = text.lastIndexOf(QLatin1Char('.'));
+        if (target->tag == QLatin1String("Member") && dot > 0 && isPlainName(text.mid(dot + 1))) {
+            line(out, QStringLiteral("qsa_delete(%1, \"%2\")").arg(text.left(dot), text.mid(dot + 1)));
+            return;
+        }
+        expr(out, QStringLiteral("del"));
+        expr(out, text);
+        return;
+    }
     expr(out, QStringLiteral("del"));
     for (GenElement* c : e->children)
         for (const QString& f : fragments(c, e, GenOptions{}, out)) expr(out, f);
@@ -1250,8 +1329,16 @@ void ModuleGenerator::genOpUnary(GenElement* e, const GenOptions& o, const GenSi
               : type == QLatin1String("MINUS") ? QStringLiteral("-")
               : type == QLatin1String("PLUS")  ? QStringLiteral("+")
                                                : type);
-    for (GenElement* c : e->children)
-        for (const QString& f : fragments(c, e, GenOptions{}, out)) expr(out, f);
+    for (GenElement* c : e->children) {
+        QStringList frags = fragments(c, e, GenOptions{}, out);
+        // - not a is no Python: the inner operator's result is the operand
+        if (type != QLatin1String("LNOT") && c->tag == QLatin1String("OpUnary") &&
+            c->attr(QStringLiteral("type")) == QLatin1String("LNOT")) {
+            frags.prepend(QStringLiteral("("));
+            frags.append(QStringLiteral(")"));
+        }
+        for (const QString& f : frags) expr(out, f);
+    }
 }
 
 void ModuleGenerator::genNew(GenElement* e, const GenOptions&, const GenSink& out) {
@@ -1344,6 +1431,8 @@ QString ModuleGenerator::regexValue(GenElement* e) {
         return GenError(QStringLiteral("A regular-expression literal cannot be converted (%1): %2").arg(why, e->toXml()));
     };
     GenElement* regex = e->firstChild(QStringLiteral("regex"));
+    // a literal without flags whose body is one text arrives as that text alone
+    if (!regex && e->children.size() == 1 && e->children.front()->tag == QLatin1String("regexchar")) regex = e;
     if (!regex) throw fail(QStringLiteral("its delimiters are unknown"));
     QString body, flags;
     std::function<void(GenElement*)> chars = [&](GenElement* c) {
@@ -1376,7 +1465,7 @@ QString ModuleGenerator::regexValue(GenElement* e) {
 }
 
 void ModuleGenerator::genIdentifier(GenElement* e, const GenOptions&, const GenSink& out) {
-    expr(out, idTranslate(e->attr(QStringLiteral("name"))));
+    expr(out, withQualified(e, idTranslate(e->attr(QStringLiteral("name")))));
 }
 
 namespace {

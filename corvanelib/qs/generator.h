@@ -4,6 +4,9 @@
 
 #include "qs/genelement.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +18,9 @@ namespace corvane::qs {
 
 enum class ItemKind { Line, LinePlus1, Expr, Begin, End, Break, Debug };
 QString itemKindName(ItemKind kind);
+
+// What the converter knows of an expression's value type.
+enum class ValueKind { Unknown, Number, String, Bool };
 
 struct GenItem {
     ItemKind kind;
@@ -54,14 +60,26 @@ GenCounters& genCounters();
 class GenTrace {
 public:
     explicit GenTrace(QIODevice* device) : device_(device) {}
+    ~GenTrace() { flush(); }
+    GenTrace(const GenTrace&) = delete;
+    GenTrace& operator=(const GenTrace&) = delete;
     void setLineCounter(const int* counter) { line_ = counter; }
     // "%04d%s%s: %s" with the indentation of a generator at depth for an item from itemDepth.
     void write(int depth, int itemDepth, const QString& generator, const QString& text);
+    // Hands the lines written so far to the device (they are kept in one buffer until then).
+    void flush();
 
 private:
     QIODevice* device_;
+    QByteArray buffer_;
     const int* line_ = nullptr;
 };
+
+// Version of the generated code: a module written by another version is converted again.
+// Raise it whenever a change alters what generated modules compute.
+constexpr int kConverterVersion = 2;
+// The module's second line, recording the version that wrote it.
+QString converterVersionLine();
 
 QString idTranslate(const QString& name);
 // Default value text of a declaration without initial value.
@@ -95,6 +113,8 @@ private:
     void sourceRange(GenElement* e, size_t from, const GenOptions& o, const GenSink& out, bool& produced);
     QStringList chain(GenElement* e, const std::vector<GenElement*>& elems, const GenSink& out);
     void flattenUnary(std::vector<GenElement*>& into, GenElement* el);
+    ValueKind kindOf(const GenElement* el) const;
+    bool updateStaysOnItsLine(GenElement* update, GenElement* target) const;
     QString regexValue(GenElement* constant);
     void generateBody(GenElement* body, GenElement* parent, const GenOptions& o, const GenSink& out);
 
@@ -140,6 +160,15 @@ private:
     GenDocument& doc_;
     GenTrace* trace_;
     int depth_ = 0;
+    int anonCount_ = 0;
+    struct WithScope {
+        QString expr;
+        QSet<QString> locals;
+    };
+    std::vector<WithScope> with_;  // the with-blocks being generated, innermost last
+    QString withQualified(const GenElement* e, const QString& name) const;
+  // anonymous functions named so far in the statement being generated
+    QHash<const GenElement*, ValueKind> exprKinds_;  // value types of the chains generated so far
 };
 
 // Qualifies the cursor members of one item text of a with-block body.

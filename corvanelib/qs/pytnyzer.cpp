@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 
 namespace corvane::qs {
@@ -33,6 +32,13 @@ QString generate(const QByteArray& data, const QString& fileName, const QString&
 
 }  // namespace
 
+bool isCurrentConversion(const QString& modulePath) {
+    QFile f(modulePath);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    f.readLine(256);  // the coding line
+    return QString::fromUtf8(f.readLine(256)).trimmed() == converterVersionLine();
+}
+
 QString pythonizeText(const QByteArray& xml, const QString& fileName) {
     return generate(xml, fileName, fileName, nullptr, {});
 }
@@ -52,9 +58,9 @@ void pythonize(const QString& fileName, const QString& destFileName, const QStri
         throw GenError(QStringLiteral("%1: %2").arg(fileName, in.errorString()));
     }
     const QString text = generate(in.readAll(), fileName, destFileName, tracer.get(), print);
-    QSaveFile out(destFileName);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        throw GenError(QStringLiteral("%1: %2").arg(destFileName, out.errorString()));
+    QString error;
+    if (!writeReplacing(destFileName, text.toUtf8(), &error))
+        throw GenError(QStringLiteral("%1: %2").arg(destFileName, error));
 }
 
 int pytnyzerMain(const QStringList& arguments) {

@@ -17,6 +17,11 @@ void pythonize(const QString& fileName, const QString& destFileName, const QStri
 // The module text for one document held in memory (the run-time compiler's entry).
 QString pythonizeText(const QByteArray& xml, const QString& fileName);
 
+// Whether the module file was written by this converter version (false for a missing
+// file, another version's output or a module without the version line). Only files the
+// converter wrote are to be asked about: ready modules are never converted.
+bool isCurrentConversion(const QString& modulePath);
+
 // Command line of the stand-alone tool.
 int pytnyzerMain(const QStringList& arguments);
 

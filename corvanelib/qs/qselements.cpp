@@ -2,6 +2,8 @@
 
 #include "qs/qsgrammar.h"
 
+#include "core/xmltree.h"
+
 #include <functional>
 #include <initializer_list>
 
@@ -100,6 +102,11 @@ bool escapeInto(QString& out, const QString& text, QString* error)
 
 bool writeElement(QString& out, const XmlElement* e, int depth, QString* error)
 {
+    // deeper documents are refused by every reader of them: refuse before writing
+    if (depth >= kMaxXmlDepth) {
+        *error = QStringLiteral("The script is nested too deeply");
+        return false;
+    }
     out += QString(depth * 2, ' ');
     out += '<';
     out += e->tag;

@@ -148,7 +148,63 @@ int Scanner::matchOperator(int& type) const
     return 0;
 }
 
+// A regular-expression literal may start where an operand may: at the start, after an
+// operator, an opening bracket, a separator or a keyword; after an operand a slash divides.
+static bool regexMayStart(int previous)
+{
+    switch (previous) {
+    case ID: case ICONST: case FCONST: case SCONST: case CCONST: case RPAREN: case RBRACKET: case RBRACE:
+    case PLUSPLUS: case MINUSMINUS:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The longest literal body looked for: a line of slashes then costs each slash at most this.
+constexpr int kMaxRegexLength = 2000;
+
+// The length of /body/flags at pos_, the body's end in *bodyEnd; 0 when it is none (a line
+// ends first, the body is empty, begins with "*" or is longer than kMaxRegexLength).
+int Scanner::matchRegex(int* bodyEnd) const
+{
+    // "/*" opens a comment, never a literal, even when the comment is not closed
+    if (pos_ + 1 < n_ && d_[pos_ + 1] == '*') return 0;
+    int p = pos_ + 1;
+    bool inClass = false;
+    const int limit = qMin(n_, pos_ + 1 + kMaxRegexLength);
+    while (p < limit) {
+        const QChar c = d_[p];
+        if (c == '\\') {
+            p += 2;
+            continue;
+        }
+        if (c == '\n') return 0;
+        if (c == '[') inClass = true;
+        else if (c == ']') inClass = false;
+        else if (c == '/' && !inClass) break;
+        ++p;
+    }
+    if (p >= limit || p == pos_ + 1) return 0;
+    *bodyEnd = p;
+    int e = p + 1;
+    while (e < n_ && isWord(d_[e])) ++e;
+    return e - pos_;
+}
+
 Token Scanner::next()
+{
+    if (!pending_.empty()) {
+        Token t = pending_.front();
+        pending_.erase(pending_.begin());
+        return t;
+    }
+    Token t = scan();
+    if (pending_.empty()) previous_ = t.type;
+    return t;
+}
+
+Token Scanner::scan()
 {
     while (pos_ < n_) {
         const QChar c = d_[pos_];
@@ -195,6 +251,27 @@ Token Scanner::next()
                 ++line_;
                 pos_ = e + 1;
                 continue;
+            }
+        }
+        int bodyEnd = 0;
+        if (u == '/' && regexMayStart(previous_)) {
+            if (int len = matchRegex(&bodyEnd)) {
+                // the literal as the grammar takes it: its body one text, blanks and quotes kept
+                auto token = [&](int type, int from, int to) {
+                    Token k;
+                    k.type = type;
+                    k.pos = from;
+                    k.len = to - from;
+                    k.line = line_;
+                    return k;
+                };
+                t = token(DIVIDE, pos_, pos_ + 1);
+                pending_.push_back(token(SCONST, pos_ + 1, bodyEnd));
+                pending_.push_back(token(DIVIDE, bodyEnd, bodyEnd + 1));
+                if (bodyEnd + 1 < pos_ + len) pending_.push_back(token(ID, bodyEnd + 1, pos_ + len));
+                previous_ = ID;  // what follows the literal divides
+                pos_ += len;
+                return t;
             }
         }
         int type = 0;

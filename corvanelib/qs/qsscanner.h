@@ -7,6 +7,7 @@
 #include <climits>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace corvane::qs {
 
@@ -39,6 +40,8 @@ private:
     int matchNumber(int& type) const;
     int matchQuoted(QChar quote) const;
     int matchOperator(int& type) const;
+    int matchRegex(int* bodyEnd) const;
+    Token scan();
 
     QString text_;
     const QChar* d_;
@@ -46,6 +49,8 @@ private:
     int pos_ = 0;
     int line_ = 1;
     MessageSink sink_;
+    int previous_ = TokEnd;       // type of the last token returned by scan()
+    std::vector<Token> pending_;  // the rest of a regular-expression literal
     // Where unclosed comments and strings were found, so a long run of them is scanned once.
     mutable int unclosedCommentFrom_ = INT_MAX;
     mutable int unclosedDoubleTo_ = -1;

@@ -69,7 +69,10 @@ QString writePythonText(GenDocument& doc, GenElement* root, GenTrace* trace) {
     if (trace) trace->setLineCounter(writer.lineCounter());
     ModuleGenerator gen(doc, trace);
     gen.fileTemplate(root, [&](const GenItem& it) { writer.consume(it); });
-    if (trace) trace->setLineCounter(nullptr);
+    if (trace) {
+        trace->setLineCounter(nullptr);
+        trace->flush();
+    }
     return writer.text();
 }
 

@@ -56,3 +56,21 @@ TEST(GenBehaviour, PlusBeforeTheFirstStringFollowsTheScriptLanguage) {
               "'Total: 5\\n'\n")
         << module;
 }
+
+// A container declared in a class body is each instance's own; a number stays a class value.
+TEST(GenBehaviour, ClassContainersArePerInstance) {
+    const QString cls = el("Class", "name=\"lista\"",
+                           source(decl(var("items", val(el("Constant", "", el("list_constant", ""))))) +
+                                  decl(var("n", val(num("3")))) +
+                                  function("add", {"v"}, callStmt(member({id("this"), id("items"), call("push", {val(id("v"))})})))));
+    const QString module = convert(source(cls));
+    EXPECT_TRUE(module.contains("    items = qsa_instance_value(lambda: Array())\n")) << module;
+    EXPECT_TRUE(module.contains("    n = 3\n")) << module;
+    const QString got = runPython(module,
+                                  "import converted as m\n"
+                                  "a, b = m.lista(), m.lista()\n"
+                                  "a.add(1)\n"
+                                  "a.add(2)\n"
+                                  "print(len(a.items), len(b.items), a.n)\n");
+    EXPECT_EQ(got, "2 0 3\n") << module;
+}

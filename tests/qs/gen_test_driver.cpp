@@ -42,7 +42,7 @@ struct Tool {
 Tool runTool(const QString& exe, const QStringList& args, const QString& dir) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PYTHONPATH", fixture("standin"));
+    env.insert("PYTHONPATH", standinPath());
     env.insert("PYTHONDONTWRITEBYTECODE", "1");
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir);
@@ -90,7 +90,7 @@ TEST(GenDriver, CodeModeWritesModuleAndTrace) {
     EXPECT_EQ(readFile(dir.filePath("m.qs.py")), readFile(fixture("module.qs.py")));
     const QStringList trace = readFile(dir.filePath("m.qs.py.debug")).split('\n', Qt::SkipEmptyParts);
     ASSERT_GT(trace.size(), 100);
-    EXPECT_EQ(trace.first(), "0006 Source: begin-gen");
+    EXPECT_EQ(trace.first(), "0007 Source: begin-gen");
     const QRegularExpression shape("^\\d{4}( *|( *<-+))[A-Za-z]+: ");
     for (const QString& l : trace) EXPECT_TRUE(shape.match(l).hasMatch()) << l;
     EXPECT_TRUE(trace.filter("Constant: ctype: 'String' -> 'clientes'").size() == 1);
@@ -277,4 +277,43 @@ TEST(GenDriver, TypeofOperatorFailsTheFile) {
             EXPECT_TRUE(e.reason().contains("typeof")) << e.reason();
         }
     }
+}
+
+// A module converted by another version of the converter is converted again on load.
+TEST(GenDriver, ModulesRecordTheConverterVersion) {
+    QTemporaryDir dir;
+    const QString current = dir.filePath("a.qs.py");
+    pythonize(fixture("module.qs.xml"), current);
+    EXPECT_TRUE(corvane::qs::isCurrentConversion(current));
+    const QString module = readFile(current);
+    struct Case {
+        QString text;
+        bool current;
+    } cases[] = {
+        {module, true},
+        {QString(module).replace(corvane::qs::converterVersionLine(), "# QS converter version 1"), false},
+        {QString(module).remove(corvane::qs::converterVersionLine() + "\n"), false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        QFile f(dir.filePath("b.qs.py"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text.toUtf8());
+        f.close();
+        EXPECT_EQ(corvane::qs::isCurrentConversion(f.fileName()), c.current) << c.text.left(80);
+    }
+    EXPECT_FALSE(corvane::qs::isCurrentConversion(dir.filePath("missing.qs.py")));
+}
+
+// Results replace the old file whole through a file renamed over it; a failure leaves nothing behind.
+TEST(GenDriver, ResultsReplaceTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("m.qs.py");
+    QString error;
+    ASSERT_TRUE(writeReplacing(path, "old", &error)) << error;
+    ASSERT_TRUE(writeReplacing(path, "new text", &error)) << error;
+    EXPECT_EQ(readFile(path), "new text");
+    EXPECT_FALSE(writeReplacing(dir.filePath("missing/m.qs.py"), "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.qs.py"});
 }

@@ -4,6 +4,7 @@
 #include "gen_testutil.h"
 #include "qs/driverpython.h"
 #include "qs/generator.h"
+#include "qs/qsfrontend.h"
 
 using namespace gentest;
 
@@ -33,9 +34,9 @@ TEST(GenExpressions, Table) {
     } cases[] = {
         // string concatenation
         {chain(plus({str("a"), id("b"), id("c")})), "x = ustr( u\"a\" , b , c )"},
-        {chain(plus({id("a"), id("b")})), "x = a + b"},
+        {chain(plus({id("a"), id("b")})), "x = qsa_plus(a, b)"},
         {chain(str("a") + op("PLUS") + el("Parentheses", "", plus({id("b"), id("c")}))),
-         "x = ustr( u\"a\" , ( b + c ) )"},
+         "x = ustr( u\"a\" , ( qsa_plus(b, c) ) )"},
         // before the first string constant: Python's + only when provably numeric
         {chain(plus({id("n"), num("1"), str("x")})), "x = ustr( qsa_plus(n, 1) , u\"x\" )"},
         {chain(plus({num("1"), num("2"), str("x")})), "x = ustr( 1 + 2 , u\"x\" )"},
@@ -45,13 +46,13 @@ TEST(GenExpressions, Table) {
         {chain(plus({id("a"), id("b"), id("c"), str("x")})), "x = ustr( qsa_plus(qsa_plus(a, b), c) , u\"x\" )"},
         {chain(id("a") + op("MINUS") + id("b") + op("PLUS") + id("c") + op("TIMES") + num("2") + op("MINUS") +
                id("d") + op("PLUS") + str("x")),
-         "x = ustr( qsa_plus(a - b, c * 2) - d , u\"x\" )"},
+         "x = ustr( a - b + c * 2 - d , u\"x\" )"},
         {chain(id("a") + op("MINUS") + id("b") + op("PLUS") + str("x")), "x = ustr( a - b , u\"x\" )"},
         {chain(plus({member({id("util"), call("translate", {val(str("t")), val(str("Total"))})}), id("total"),
                      str("\\n")})),
          "x = ustr( qsa_plus(util.translate(u\"t\", u\"Total\"), total) , u\"\\n\" )"},
         {chain(plus({id("a"), id("b")}) + cmp("EQ") + plus({id("c"), id("d"), str("x")})),
-         "x = a + b == ustr( qsa_plus(c, d) , u\"x\" )"},
+         "x = qsa_plus(a, b) == ustr( qsa_plus(c, d) , u\"x\" )"},
         {chain(plus({str("x"), id("n"), num("1")})), "x = ustr( u\"x\" , n , 1 )"},
         {chain(id("a") + op("TIMES") + num("2") + op("PLUS") + str("x")), "x = ustr( a * 2 , u\"x\" )"},
         {chain(id("y") + cmp("EQ") + plus({str("a"), id("b")})), "x = y == ustr( u\"a\" , b )"},
@@ -74,13 +75,13 @@ TEST(GenExpressions, Table) {
         {chain(el("OpUnary", "type=\"MINUS\"", id("a")) + op("TIMES") + id("b")), "x = - a * b"},
         {chain(id("a") + cmp("IN") + id("b")), "x = a in b"},
         {val(el("OpTernary", "", id("a") + id("b") + chain(id("c") + op("PLUS") + num("1")))),
-         "x = ( b if a else ( c + 1 ) )"},
+         "x = ( b if a else ( qsa_plus(c, 1) ) )"},
         // unary operators and nested conditionals as the parser delivers them
         {val(el("OpUnary", "type=\"MINUS\"", el("base_expression", "", id("a") + op("PLUS") + id("b")))),
-         "x = - a + b"},
+         "x = qsa_plus(- a, b)"},
         {chain(id("c") + op("TIMES") +
                el("OpUnary", "type=\"MINUS\"", el("base_expression", "", id("a") + op("PLUS") + id("b")))),
-         "x = c * - a + b"},
+         "x = qsa_plus(c * - a, b)"},
         {val(el("OpUnary", "type=\"LNOT\"", el("base_expression", "", member({id("a"), call("b")}) + op("PLUS") +
                                                                           num("1")))),
          "x = ( not a.b() ) + 1"},
@@ -91,7 +92,7 @@ TEST(GenExpressions, Table) {
          "x = ( d if ( ( b if a else c ) ) else e )"},
         // member rewrites
         {val(member({id("s"), call("left", {val(num("3"))})})), "x = s[0:3]"},
-        {val(member({id("s"), call("right", {val(num("2"))})})), "x = s[(len(s) - (2)):]"},
+        {val(member({id("s"), call("right", {val(num("2"))})})), "x = s[max(0, len(s) - (2)):]"},
         {val(member({id("s"), call("substring", {val(num("1")), val(num("4"))})})), "x = s[ 1: 4]"},
         {val(member({id("s"), call("substring", {val(num("3"))})})), "x = s[ 3:]"},
         {val(member({id("s"), call("substring", {val(num("0")), val(member({id("s"), call("indexOf", {val(str(","))})}))})})),
@@ -110,12 +111,12 @@ TEST(GenExpressions, Table) {
         {val(member({id("s"), call("startsWith", {val(str("a"))})})), "x = s.startswith(u\"a\")"},
         {val(member({id("this"), id("child"), id("text")})), "x = self.child.text"},
         {val(member({str("%1 de %2"), call("arg", {val(id("a"))}), call("arg", {val(id("b"))})})),
-         "x = u\"%s de %s\" % (str(a), str(b))"},
-        {val(member({str("%10"), call("arg", {val(id("a"))})})), "x = u\"%s0\" % (str(a))"},
+         "x = qsa_arg(qsa_arg(u\"%1 de %2\", a), b)"},
+        {val(member({str("%10"), call("arg", {val(id("a"))})})), "x = qsa_arg(u\"%10\", a)"},
         // names holding "arg" stay as they are; the chain is taken in once
         {val(member({str("%1 de %2 (%3)"), call("arg", {val(id("largo"))}), call("arg", {val(id("cargo"))}),
                      call("arg", {val(member({id("this"), call("cargarDatos")}))})})),
-         "x = u\"%s de %s (%s)\" % (str(largo), str(cargo), str(self.cargarDatos()))"},
+         "x = qsa_arg(qsa_arg(qsa_arg(u\"%1 de %2 (%3)\", largo), cargo), self.cargarDatos())"},
         {val(member({id("this"), id("iface"), call("__init")})), "x = self.iface.__init()"},
         // operands
         {val(el("Constant", "", el("list_constant", "arg00=\"LBRACKET\" arg01=\"RBRACKET\""))), "x = Array()"},
@@ -130,7 +131,7 @@ TEST(GenExpressions, Table) {
         {val(num("1.5e3")), "x = 1.5e3"},
         {val(el("New", "", id("Date"))), "x = Date()"},
         {val(el("New", "", call("HXSqlCursor", {val(str("t"))}))), "x = HXSqlCursor(u\"t\")"},
-        {val(el("ArrayMember", "", id("a") + chain(id("i") + op("PLUS") + num("1")))), "x = a[i + 1]"},
+        {val(el("ArrayMember", "", id("a") + chain(id("i") + op("PLUS") + num("1")))), "x = a[qsa_plus(i, 1)]"},
         {val(el("FunctionCall", "name=\"\"", el("ArrayMember", "", id("a") + val(id("i"))) +
                                                  el("CallArguments", "", val(id("y"))))),
          "x = a[i](y)"},
@@ -184,7 +185,7 @@ TEST(GenExpressions, StatementForms) {
     } cases[] = {
         {inc(id("i")), "i += 1"},
         {inc(id("i"), "update-read", "MINUSMINUS"), "i -= 1"},
-        {assign(id("a"), val(id("b")), "PLUSEQUAL"), "a += b"},
+        {assign(id("a"), val(id("b")), "PLUSEQUAL"), "a = qsa_plus(a, b)"},
         {assign(member({id("this"), id("a")}), val(el("Constant", "", el("list_constant", "")))), "self.a = Array()"},
         {el("InstructionUpdate", "", id("a") + el("OpUpdate", "type=\"EQUALS\"") + id("b") +
                                           el("OpUpdate", "type=\"EQUALS\"") + val(num("0"))),
@@ -192,7 +193,7 @@ TEST(GenExpressions, StatementForms) {
         {assign(id("y"), val(inc(id("x")))), "y = x\nx += 1"},
         {assign(id("y"), val(inc(id("x"), "update-read"))), "x += 1\ny = x"},
         {flow("RETURN"), "return "},
-        {el("Switch", "", cond(val(inc(id("i"))))), "s01_when = i\ni += 1\ns01_do_work, s01_work_done = False, False"},
+        {el("Switch", "", cond(val(inc(id("i"))))), "s01_when = ( ( i := i + 1 ) - 1 )\ns01_do_work, s01_work_done = False, False"},
         {assign(id("f"), val(el("FunctionAnon", "", el("Arguments", "", var("p")) + source(flow("RETURN", val(id("p"))))))),
          "def _(p=None):\n    return p\n\nf = _"},
         {el("For", "", el("ForInitialize", "", var("i", val(num("0"))) + var("j", val(num("9")))) + source("")),
@@ -200,7 +201,7 @@ TEST(GenExpressions, StatementForms) {
         {flow("RETURN", val(id("a")) + val(id("b"))), "return a, b"},
         {flow("THROW", val(str("mal"))), "raise Exception(u\"mal\")"},
         {el("If", "", cond(chain(inc(id("i")) + cmp("GT") + num("1"))) + source(callStmt(call("f")))),
-         "# DEBUG:: Inline update inside IF condition not allowed. Unexpected behavior.\ni += 1\nif i > 1:\n    f()"},
+         "if ( ( i := i + 1 ) - 1 ) > 1:\n    f()"},
         {el("If", "", cond(val(id("a"))) + source(callStmt(call("f"))) + el("Else", "", source(callStmt(call("g"))))),
          "if a:\n    f()\nelse:\n    g()"},
         {el("DoWhile", "", source(callStmt(call("f"))) + cond(val(id("a")))),
@@ -219,10 +220,6 @@ TEST(GenExpressions, StatementForms) {
 TEST(GenExpressions, InexpressibleConstructsFailTheFile) {
     const QString regex = el("Constant", "", el("regexbody", "", el("regexchar", "arg00=\"ID:'a'\"")) +
                                                  el("regexflags", "arg00=\"ID:'g'\""));
-    const QString whileInc = el("While", "", cond(chain(inc(id("i")) + cmp("LT") + num("3"))) + source(""));
-    const QString forInc = el("For", "", el("ForCompare", "", chain(inc(id("i"), "update-read") + cmp("LT") + num("3"))) +
-                                             source(""));
-    const QString doInc = el("DoWhile", "", source("") + cond(chain(inc(id("i")) + cmp("LT") + num("3"))));
     struct Case {
         QString xml;
         const char* reason;
@@ -234,9 +231,6 @@ TEST(GenExpressions, InexpressibleConstructsFailTheFile) {
                                                          el("regexflags", "arg00=\"ID:'i'\""))))),
          "flags i"},
         {assign(id("t"), val(el("FunctionCall", "name=\"\"", el("CallArguments", "", val(id("x")))))), "typeof"},
-        {whileInc, "update inside a loop condition"},
-        {forInc, "update inside a loop condition"},
-        {doInc, "update inside a loop condition"},
         {assign(id("x"), val(el("Identifier", ""))), "without text"},
     };
     for (const Case& c : cases)
@@ -263,4 +257,17 @@ TEST(GenExpressions, IdTranslate) {
     EXPECT_EQ(idTranslate("endsWith"), "endswith");
     EXPECT_EQ(idTranslate("toLowerCase"), "lower");
     EXPECT_EQ(idTranslate("Self"), "Self");
+}
+
+// Regular-expression literals from script text keep their blanks and may hold quotes.
+TEST(GenExpressions, RegularExpressionLiteralsFromScriptText) {
+    const corvane::qs::ParseOutcome p = corvane::qs::parseToXml(
+        "function f(s) { var a = /a b/g; var b = s.replace(/'/g, \"''\"); var c = s.split(/[\\/ ]/); return 6 / 2 / 3; }",
+        "re.qs");
+    ASSERT_TRUE(p.ok) << p.errors.join('\n');
+    const QString got = convert(p.xml);
+    EXPECT_TRUE(got.contains("a = RegExp(u\"a b\")\n")) << got;
+    EXPECT_TRUE(got.contains("b = s.replace(RegExp(u\"'\"), u\"''\")\n")) << got;
+    EXPECT_TRUE(got.contains("c = s.split(RegExp(u\"[\\\\/ ]\"))\n")) << got;
+    EXPECT_TRUE(got.contains("return 6 / 2 / 3\n")) << got;
 }

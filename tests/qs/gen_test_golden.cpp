@@ -11,7 +11,7 @@ using corvane::qs::compilePythonModule;
 namespace {
 
 QString header() {
-    return "# -*- coding: utf-8 -*-\nfrom corvanelib.qsa import *\n\n#/** @file */\n\n";
+    return "# -*- coding: utf-8 -*-\n# QS converter version 2\nfrom corvanelib.qsa import *\n\n#/** @file */\n\n";
 }
 
 void expectCompiles(const QString& text) {
@@ -143,9 +143,9 @@ TEST(GenGolden, WithQualifiesWholeCursorNames) {
               " #WITH_START\n"
               "cur.select(u\"a\")\n"
               "cur.first()\n"
-              "selected = nextId\n"
+              "selected = qsa_with_get(cur, \"nextId\", globals())\n"
               "lastValue = cur.valueBuffer(u\"next\")\n"
-              "other.next()\n"
+              "qsa_with_get(cur, \"other\", globals()).next()\n"
               " #WITH_END");
 }
 

@@ -4,6 +4,8 @@
 #include "gen_testutil.h"
 #include "qs/writer.h"
 
+#include <QBuffer>
+
 using namespace corvane::qs;
 
 namespace {
@@ -55,4 +57,34 @@ TEST(GenWriter, MismatchedEndLeavesAMarker) {
 TEST(GenWriter, StrayItemsBecomeComments) {
     EXPECT_EQ(write({{ItemKind::LinePlus1, "i += 1", 0}, {ItemKind::Break, "break ", 0}, L("x")}),
               "# LINE+1??:: i += 1\nx\n");
+}
+
+namespace {
+
+// Module and trace sizes of a function holding n nested ifs.
+std::pair<int, int> nestedIfSizes(int n) {
+    QString body = gentest::callStmt(gentest::call("f"));
+    for (int i = 0; i < n; ++i)
+        body = gentest::el("If", "", gentest::cond(gentest::val(gentest::id("a"))) + gentest::source(body));
+    genCounters() = GenCounters{};
+    GenDocument doc;
+    QString error;
+    if (!doc.parse(gentest::source(gentest::function("g", {"a"}, body)).toUtf8(), &error)) return {0, 0};
+    QBuffer trace;
+    trace.open(QIODevice::WriteOnly);
+    GenTrace tracer(&trace);
+    const QString module = writePythonText(doc, doc.root, &tracer);
+    return {int(module.toUtf8().size()), int(trace.data().size())};
+}
+
+}  // namespace
+
+// Each item is traced where it is made and where its caller takes it: the trace keeps
+// a size proportional to the module however deep the nesting.
+TEST(GenWriter, TraceGrowsWithTheModuleNotWithTheNesting) {
+    for (int n : {10, 40, 80}) {
+        const auto [module, trace] = nestedIfSizes(n);
+        ASSERT_GT(module, 0);
+        EXPECT_LT(trace, 25 * module) << n << " nested ifs: module " << module << ", trace " << trace;
+    }
 }

@@ -58,6 +58,11 @@ QString fixture(const QString& name) {
     return QDir(data).filePath("gen_fixtures/" + name);
 }
 
+QString standinPath() {
+    // the stand-in namespace takes the generated modules' helpers from the converter's sources
+    return fixture("standin") + QDir::listSeparator() + QStringLiteral(QS_HELPERS_DIR);
+}
+
 QString runPython(const QString& moduleText, const QString& driverCode) {
     QTemporaryDir dir;
     QFile m(dir.filePath("converted.py"));
@@ -70,7 +75,7 @@ QString runPython(const QString& moduleText, const QString& driverCode) {
     d.close();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PYTHONPATH", fixture("standin"));
+    env.insert("PYTHONPATH", standinPath());
     env.insert("PYTHONDONTWRITEBYTECODE", "1");
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());

@@ -67,6 +67,8 @@ QString initBody(const QString& statementsXml);
 QString statementLine(const QString& statementXml);
 QString readFile(const QString& path);
 QString fixture(const QString& name);  // path of a file in gen_fixtures
+// PYTHONPATH of the stand-in script namespace.
+QString standinPath();
 // Runs Debian's interpreter on a script with the stand-in namespace on its path; stdout, or
 // the process's error output with "FAILED" in front.
 QString runPython(const QString& moduleText, const QString& driverCode);

@@ -55,7 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"a<=b>>c||d&&!e", "ID:a LE:<= ID:b RSHIFT:>> ID:c LOR:|| ID:d LAND:&& LNOT:! ID:e"},
         ScanCase{"x <<= 1", "ID:x LSHIFT:<< EQUALS:= ICONST:1"}, ScanCase{"a*/b", "ID:a COMMENTCLOSE:*/ ID:b"},
         ScanCase{"i++ j-- k+=1 m/=2", "ID:i PLUSPLUS:++ ID:j MINUSMINUS:-- ID:k PLUSEQUAL:+= ICONST:1 ID:m DIVEQUAL:/= ICONST:2"},
-        ScanCase{"@ $ \\ ?", "AT:@ DOLLAR:$ BACKSLASH:\\ CONDITIONAL1:?"}));
+        ScanCase{"@ $ \\ ?", "AT:@ DOLLAR:$ BACKSLASH:\\ CONDITIONAL1:?"},
+        // a slash after an operand divides; elsewhere it opens a regular expression whose
+        // body is one text, blanks, quotes and escaped slashes included
+        ScanCase{"a / b / c", "ID:a DIVIDE:/ ID:b DIVIDE:/ ID:c"}, ScanCase{"(a) / 2", "LPAREN:( ID:a RPAREN:) DIVIDE:/ ICONST:2"},
+        ScanCase{"x = /a b/g;", "ID:x EQUALS:= DIVIDE:/ SCONST:a b DIVIDE:/ ID:g SEMI:;"},
+        ScanCase{"f(/'/g, \"''\")", "ID:f LPAREN:( DIVIDE:/ SCONST:' DIVIDE:/ ID:g COMMA:, SCONST:\"''\" RPAREN:)"},
+        ScanCase{"s.split(/[/ ]\\//)", "ID:s PERIOD:. ID:split LPAREN:( DIVIDE:/ SCONST:[/ ]\\/ DIVIDE:/ RPAREN:)"},
+        ScanCase{"x = /* a / b", "ID:x EQUALS:= DIVIDE:/ TIMES:* ID:a DIVIDE:/ ID:b"},
+        ScanCase{"return /x*/ / 2", "RETURN:return DIVIDE:/ SCONST:x* DIVIDE:/ DIVIDE:/ ICONST:2"}));
 
 TEST(Scanner, IllegalCharacterIsReportedAndSkipped)
 {
@@ -116,3 +124,13 @@ TEST(PythonRepr, QuotesAndEscapes)
 }
 
 }  // namespace
+
+// A long line of slashes that open no literal is operators and brackets, each slash a division.
+TEST(Scanner, SlashesThatCloseNoLiteralDivide)
+{
+    const QString text = QStringLiteral("(/[").repeated(20000);
+    const QList<Token> toks = Scanner::tokenize(text);
+    ASSERT_EQ(toks.size(), 60000);
+    EXPECT_EQ(toks[1].type, DIVIDE);
+    EXPECT_EQ(toks[59998].type, DIVIDE);
+}

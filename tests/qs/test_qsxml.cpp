@@ -177,3 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
         XmlShapeCase{"x = {a: 1};", "<DictObject><DictElem><Identifier name=\"a\"/><Value>"}));
 
 }  // namespace
+
+// A script whose document would be deeper than its readers take is refused before
+// any document text is made (700 nested ifs).
+TEST(QsXml, NestingDeeperThanTheReadersTakeIsRefusedBeforeWriting)
+{
+    QString s = QStringLiteral("function f(a) {\n");
+    for (int i = 0; i < 700; ++i) s += QStringLiteral("if (a > %1) {\n").arg(i);
+    s += QStringLiteral("a = 1;\n") + QString(700, '}') + QStringLiteral("}\n");
+    ParseOutcome r = parseToXml(s, QStringLiteral("deep.qs"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.xml.isEmpty());
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("The script is nested too deeply")});
+}

@@ -23,3 +23,13 @@ function calculateCounter()
     var util = new HXUtil;
     return util.nextCounter("codcliente", this.cursor());
 }
+
+function resumen(total, activos)
+{
+    // "%2 de %1" keeps its markers for the catalogue; "0" compares as the number it holds
+    var util = new HXUtil;
+    var texto = util.translate("scripts", "%2 de %1").arg(total).arg(activos);
+    if (total == "0" || activos++ > total)
+        texto += " (revisar)";
+    return texto;
+}

@@ -1,4 +1,5 @@
 # -*- coding: utf-8 -*-
+# QS converter version 2
 from corvanelib.qsa import *
 
 #/** @file */
@@ -24,9 +25,9 @@ class FormInternalObj(FormDBWidget):
             if not s01_while_pass:
                 i += 1
             s01_while_pass = False
-            if not (i < 5):
+            if not (qsa_lt(i, 5)):
                 break
-            if i == 2:
+            if qsa_eq(i, 2):
                 continue 
             s = ustr( s , u"," , i )
         
@@ -41,7 +42,7 @@ class FormInternalObj(FormDBWidget):
             if not s02_while_pass:
                 i += 1
             s02_while_pass = False
-            if not (i < 3):
+            if not (qsa_lt(i, 3)):
                 break
             j = 0
             s03_while_pass = True
@@ -49,13 +50,13 @@ class FormInternalObj(FormDBWidget):
                 if not s03_while_pass:
                     j += 1
                 s03_while_pass = False
-                if not (j < 3):
+                if not (qsa_lt(j, 3)):
                     break
-                if j == 1:
+                if qsa_eq(j, 1):
                     continue 
                 s = ustr( s , u"" , i , j , u";" )
             
-            if i == 1:
+            if qsa_eq(i, 1):
                 continue 
             s = ustr( s , u"|" )
         
@@ -65,9 +66,9 @@ class FormInternalObj(FormDBWidget):
     def testOnce(self):
         self.calls = 0
         while True:
-            if not (self.tick() < 5):
+            if not (qsa_lt(self.tick(), 5)):
                 break
-            if self.calls == 2:
+            if qsa_eq(self.calls, 2):
                 continue 
         
         return self.calls
@@ -89,7 +90,7 @@ class FormInternalObj(FormDBWidget):
         if s01_when == 3:
             s01_do_work, s01_work_done = True, True
         if s01_do_work:
-            if x == 3:
+            if qsa_eq(x, 3):
                 s = ustr( s , u"c" )
                 s01_do_work = False  # BREAK
             if s01_do_work:
@@ -127,10 +128,10 @@ class FormInternalObj(FormDBWidget):
         i = 0
         s = u""
         s01_dowhile_1stloop = True
-        while s01_dowhile_1stloop or i < 4:
+        while s01_dowhile_1stloop or qsa_lt(i, 4):
             s01_dowhile_1stloop = False
             i += 1
-            if i == 2:
+            if qsa_eq(i, 2):
                 continue 
             s = ustr( s , u"" , i )
         

@@ -1,11 +1,12 @@
 # -*- coding: utf-8 -*-
+# QS converter version 2
 from corvanelib.qsa import *
 
 #/** @file */
 
 #/** @class_declaration interna */
 class interna(object):
-    ctx = Object()
+    ctx = qsa_instance_value(lambda: Object())
     def __init__(self, context=None):
         self.ctx = context
     
@@ -38,11 +39,11 @@ class FormInternalObj(FormDBWidget):
         total = 0
         cur.select(u"codigo = 1")
         while cur.next():
-            total += cur.valueBuffer(u"importe")
-            if total > 100:
+            total = qsa_plus(total, cur.valueBuffer(u"importe"))
+            if qsa_gt(total, 100):
                 break 
         s01_dowhile_1stloop = True
-        while s01_dowhile_1stloop or total > 50:
+        while s01_dowhile_1stloop or qsa_gt(total, 50):
             s01_dowhile_1stloop = False
             total -= 1
         i = 0
@@ -51,9 +52,9 @@ class FormInternalObj(FormDBWidget):
             if not s01_while_pass:
                 i += 1
             s01_while_pass = False
-            if not (i < 3):
+            if not (qsa_lt(i, 3)):
                 break
-            if i == 1:
+            if qsa_eq(i, 1):
                 continue 
             a.append(i)
         # DEBUG:: FOR-IN: k, a

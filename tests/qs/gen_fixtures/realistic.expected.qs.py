@@ -1,11 +1,12 @@
 # -*- coding: utf-8 -*-
+# QS converter version 2
 from corvanelib.qsa import *
 
 #/** @file */
 
 #/** @class_declaration interna */
 class interna(object):
-    ctx = Object()
+    ctx = qsa_instance_value(lambda: Object())
     def __init__(self, context=None):
         self.ctx = context
     
@@ -49,8 +50,8 @@ class FormInternalObj(FormDBWidget):
         otra = Array([1, u"dos"])
         cursor.select(ustr( u"codcliente = '" , util.sqlSelect(u"a", u"b", u"c") , u"'" ))
         while cursor.next():
-            total += parseFloat(cursor.valueBuffer(u"importe"))
-            if total > 100 and ( not cursor.isNull(u"x") ):
+            total = qsa_plus(total, parseFloat(cursor.valueBuffer(u"importe")))
+            if qsa_gt(total, 100) and not cursor.isNull(u"x"):
                 break 
         i = 0
         s01_while_pass = True
@@ -85,7 +86,7 @@ class FormInternalObj(FormDBWidget):
         if s01_do_work:
             debug(u"mucho")
         s01_dowhile_1stloop = True
-        while s01_dowhile_1stloop or total > 50:
+        while s01_dowhile_1stloop or qsa_gt(total, 50):
             s01_dowhile_1stloop = False
             total -= 1
          #WITH_START
@@ -100,7 +101,7 @@ class FormInternalObj(FormDBWidget):
             e = traceback.format_exc()
             MessageBox.warning(ustr( u"Error: " , e ), MessageBox.Ok | MessageBox.Cancel, MessageBox.NoButton)
         
-        msg = util.translate(u"scripts", u"%s de %s") % (str(i), str(total))
+        msg = qsa_arg(qsa_arg(util.translate(u"scripts", u"%1 de %2"), i), total)
         t = ( ( u"no" if ( total == 0 ) else u"si" ) )
         d = Date()
         # DEBUG:: FOR-IN: k, otra

@@ -1,6 +1,8 @@
 # A small stand-in of the script namespace for the converter's behaviour tests.
 import traceback
 
+from qsahelpers import *  # noqa: F401,F403  (the real namespace re-exports them too)
+
 
 def ustr(*args):
     out = []
