@@ -63,7 +63,8 @@ TEST(XJSqlDriversTest, AliasesPortsAndDefaults)
     LogCapture logs;
     XJSqlDrivers r;
     EXPECT_EQ(r.aliasList(),
-              QStringList({"PostgreSQL (PSYCOPG2)", "PostgreSQL (PG8000)", "SQLite3"}));
+              QStringList({"MySQL_INNODB (EN OBRAS)", "MySQL_MyISAM (EN OBRAS)", "PostgreSQL (PSYCOPG2)",
+                           "PostgreSQL (PG8000)", "SQLite3"}));
     EXPECT_EQ(r.aliasToName(QString()), QStringLiteral("HXsqlite"));
     EXPECT_EQ(r.aliasToName(QStringLiteral("PostgreSQL (PG8000)")), QStringLiteral("hxqpsql2"));
     EXPECT_TRUE(r.aliasToName(QStringLiteral("Oracle")).isNull());
