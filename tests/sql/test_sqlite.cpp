@@ -541,8 +541,8 @@ TEST_F(SqliteTest, UnfinishedOperationsLogTheirMarker)
     EXPECT_TRUE(conn->md5TuplesStateTable("cur_t_00000001"));
     EXPECT_EQ(logs.count("30 Not yet impl.: finish("), 1);
     EXPECT_EQ(logs.count("30 Not yet impl.: md5TuplesStateTable("), 1);
-    EXPECT_FALSE(conn->mismatchedTable("t", "t"));
-    EXPECT_TRUE(logs.has(Level::Warning, "HXsqlite::mismatchedTable: operación no soportada"));
+    EXPECT_FALSE(conn->mismatchedTable("t", "t"));  // no definition without a manager
+    EXPECT_EQ(logs.count("operación no soportada"), 0);
 }
 
 TEST_F(SqliteTest, DebugModeLogsEachLevel)
