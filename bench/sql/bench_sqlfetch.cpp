@@ -1,6 +1,7 @@
 // Fetch throughput: 200,000 rows of a 6-column table through each driver's fetch
 // protocol and through the raw client library, in the same run.
-//   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set)
+//   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set,
+//   MariaDB when CORVANE_TEST_MYSQL_SOCKET/USER are set)
 #include "core/logging.h"
 #include "sql/xjconnection.h"
 #include "sql/xjuserprompt.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <libpq-fe.h>
+#include <mysql.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -118,6 +120,68 @@ Result rawPg(const QString& host, const QString& port, const QString& user, cons
     return r;
 }
 
+Result rawMysql(const QString& socket, const QString& user, const QString& db, const QString& table)
+{
+    MYSQL* m = mysql_init(nullptr);
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(m, nullptr, user.toUtf8().constData(), nullptr, db.toUtf8().constData(), 0,
+                            socket.toUtf8().constData(), 0))
+        return Result();
+    QElapsedTimer t;
+    t.start();
+    Result r;
+    const QByteArray q = ("SELECT id, a, b, c, d, e FROM " + table + " WHERE 1 = 1 ORDER BY id").toUtf8();
+    mysql_real_query(m, q.constData(), q.size());
+    MYSQL_RES* res = mysql_store_result(m);
+    volatile qint64 sink = 0;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* len = mysql_fetch_lengths(res);
+        for (int k = 0; k < 6; ++k)
+            sink += len[k] + (row[k] ? row[k][0] : 0);
+        ++r.rows;
+    }
+    mysql_free_result(res);
+    r.seconds = t.nsecsElapsed() / 1e9;
+    mysql_close(m);
+    return r;
+}
+
+void benchMysql(int rows)
+{
+    const QString socket = qEnvironmentVariable("CORVANE_TEST_MYSQL_SOCKET"),
+                  user = qEnvironmentVariable("CORVANE_TEST_MYSQL_USER");
+    if (socket.isEmpty() || user.isEmpty()) {
+        std::printf("MariaDB skipped: set CORVANE_TEST_MYSQL_SOCKET and CORVANE_TEST_MYSQL_USER\n");
+        return;
+    }
+    const QString db = QStringLiteral("corvane_bench_%1").arg(QDateTime::currentMSecsSinceEpoch());
+    {
+        XJConnection admin(QString(), socket, QString(), user, QString(), QStringLiteral("MySQL_INNODB (EN OBRAS)"));
+        if (!admin.isOpen() || !admin.execute_query(QStringLiteral("CREATE DATABASE ") + db)) {
+            std::printf("no MariaDB connection: %s\n", admin.lastError().toUtf8().constData());
+            return;
+        }
+    }
+    for (const char* alias : {"MySQL_MyISAM (EN OBRAS)", "MySQL_INNODB (EN OBRAS)"}) {
+        XJConnection conn(db, socket, QString(), user, QString(), QString::fromLatin1(alias));
+        const QString table = QString::fromLatin1(alias).contains(QLatin1String("MyISAM")) ? QStringLiteral("tm")
+                                                                                         : QStringLiteral("ti");
+        conn.execute_query(QStringLiteral("CREATE TABLE %1 (id INT4 PRIMARY KEY, a VARCHAR(30), b DOUBLE, c BOOLEAN, "
+                                          "d DATE, e INT4) ENGINE=%2")
+                               .arg(table, table == QLatin1String("tm") ? "MyISAM" : "InnoDB"));
+        conn.execute_query(QStringLiteral("INSERT INTO %1 SELECT seq, CONCAT('nombre ', seq), seq * 1.5, seq %% 2, "
+                                          "'2018-12-25', seq %% 97 FROM seq_1_to_%2")
+                               .arg(table)
+                               .arg(rows)
+                               .replace(QStringLiteral("%%"), QStringLiteral("%")));
+        const Result raw = rawMysql(socket, user, db, table);
+        const Result drv = viaDriver(conn, table);
+        report(conn.driverName().toUtf8().constData(), drv, raw);
+    }
+    XJConnection admin(QString(), socket, QString(), user, QString(), QStringLiteral("MySQL_INNODB (EN OBRAS)"));
+    admin.execute_query(QStringLiteral("DROP DATABASE ") + db);
+}
+
 class AcceptAll : public XJUserPrompt {
 public:
     bool isLocalDesktop() const override { return false; }
@@ -152,6 +216,7 @@ int main(int argc, char** argv)
         const Result drv = viaDriver(conn, QStringLiteral("t"));
         report("HXSQLITE", drv, raw);
     }
+    benchMysql(rows);
 
     const QString host = qEnvironmentVariable("CORVANE_TEST_PGHOST"), port = qEnvironmentVariable("CORVANE_TEST_PGPORT"),
                   user = qEnvironmentVariable("CORVANE_TEST_PGUSER");

@@ -16,7 +16,7 @@ using namespace corvane;
 
 namespace {
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+[[maybe_unused]] QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
 // Module files held in memory.
 class MemoryFiles : public HXModuleFiles {
@@ -119,8 +119,9 @@ protected:
     // The definition of the table served by the module files and created from it.
     void define(const QString& table, const QStringList& fields, bool create = true) {
         files.texts.insert(table + ".mtd", mtdText(table, fields));
-        if (create)
+        if (create) {
             ASSERT_NE(mgr->createTable(table), nullptr);
+        }
     }
 
     MemoryFiles files;
