@@ -253,6 +253,19 @@ TEST_F(RebuildTest, FailedCopyLeavesTheOldTableWithItsRows) {
     EXPECT_EQ(select("SELECT count(*) FROM grupos"), XJRows({{2LL}}));
 }
 
+TEST_F(RebuildTest, FailedCreationInsideATransactionKeepsTheCallersWork) {
+    ASSERT_TRUE(exec("CREATE TABLE otra (n INTEGER)"));
+    const XJTableDef def{"otra", {XJFieldDef{"n", "int", 0, true, false, false}}};
+    maintenance::Level outer(conn.get());
+    ASSERT_TRUE(outer.begun());
+    ASSERT_TRUE(exec("INSERT INTO otra VALUES (1)"));
+    EXPECT_FALSE(conn->createTable(&def));  // the table exists
+    EXPECT_EQ(conn->transactionLevel(), 1);
+    ASSERT_TRUE(exec("INSERT INTO otra VALUES (2)"));
+    ASSERT_TRUE(outer.commit());
+    EXPECT_EQ(select("SELECT n FROM otra ORDER BY n"), XJRows({{1LL}, {2LL}}));
+}
+
 TEST_F(RebuildTest, RefusalsAreAnsweredWithoutChanges) {
     define("clientes", {"codigo:string:10 pk", "nombre:string:20"});
     const QString text = files.texts.value("clientes.mtd");

@@ -377,7 +377,8 @@ TEST_F(SqliteTest, CreateTableRunsInItsOwnTransactionAtLevelZero)
     sent.take();
     const XJTableDef u = table("u", {field("id", "int", 0, true)});
     ASSERT_TRUE(conn->createTable(&u));
-    EXPECT_EQ(sent.take(), QStringList({"CREATE TABLE u (id INTEGER PRIMARY KEY)", "CREATE INDEX u_pkey ON u (id)"}));
+    EXPECT_EQ(sent.take(), QStringList({"SAVEPOINT sv_2", "CREATE TABLE u (id INTEGER PRIMARY KEY)",
+                                        "CREATE INDEX u_pkey ON u (id)", "RELEASE SAVEPOINT sv_2"}));
     EXPECT_EQ(conn->transactionLevel(), 2);
     conn->doCommit(&c);
     conn->doCommit(&c);
