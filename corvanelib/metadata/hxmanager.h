@@ -98,6 +98,7 @@ public:
     bool queryGroup(const QDomElement& element);
 
     // The definitions as the driver's structure tools see them (hxmanager_definitions.cpp).
+    static XJTableSpec tableSpecOf(const HXTableMetaData& md);
     std::optional<XJTableSpec> tableSpec(const QString& name) override;
     std::optional<XJTableSpec> tableSpecFromText(const QString& text) override;
     std::optional<QString> fileText(const QString& fileName) override;

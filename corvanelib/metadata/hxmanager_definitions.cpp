@@ -7,9 +7,7 @@
 
 namespace corvane {
 
-namespace {
-
-XJTableSpec toSpec(const HXTableMetaData& md)
+XJTableSpec HXManager::tableSpecOf(const HXTableMetaData& md)
 {
     XJTableSpec spec;
     spec.name = md.name();
@@ -30,8 +28,6 @@ XJTableSpec toSpec(const HXTableMetaData& md)
     return spec;
 }
 
-}  // namespace
-
 std::optional<XJTableSpec> HXManager::tableSpec(const QString& name)
 {
     // The cached definition as it is: access rules only touch flags the
@@ -44,7 +40,7 @@ std::optional<XJTableSpec> HXManager::tableSpec(const QString& name)
         md = metadata(name, true);
     if (!md)
         return std::nullopt;
-    return toSpec(*md);
+    return tableSpecOf(*md);
 }
 
 std::optional<XJTableSpec> HXManager::tableSpecFromText(const QString& text)
@@ -55,7 +51,7 @@ std::optional<XJTableSpec> HXManager::tableSpecFromText(const QString& text)
     const HXTableMetaDataPtr md = metadata(doc.documentElement(), true);
     if (!md)
         return std::nullopt;
-    return toSpec(*md);
+    return tableSpecOf(*md);
 }
 
 std::optional<QString> HXManager::fileText(const QString& fileName)

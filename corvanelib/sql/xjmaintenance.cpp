@@ -168,6 +168,43 @@ bool isBackupName(const QString& name)
     return re.match(name).hasMatch();
 }
 
+bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, const QString& dropSuffix)
+{
+    auto exec = [&](const QString& sql) {
+        if (!d.execute_query(sql))
+            Logger::get(QStringLiteral("corvanelib.xjsqldriver")).warning("Mr_Proper: %s", d.lastError());
+    };
+    auto drop = [&](const QString& table) {
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        exec(QStringLiteral("DROP TABLE \"") + quoted + QLatin1Char('"') + dropSuffix);
+    };
+    Level level(d.db());
+    if (!level.begun())
+        return false;
+    const QStringList present = d.tables(QStringLiteral("Tables"));
+    if (present.contains(QStringLiteral("hxfiles"))) {
+        for (const QString& name : names()) {
+            exec(QStringLiteral("DELETE FROM hxfiles WHERE nombre = ") + sqlvalue::quoted(name));
+            QString table = name;
+            if (table.endsWith(QLatin1String(".mtd")))
+                table.chop(4);
+            if (name.contains(QLatin1String("alteredtable")) && isBackupName(table) && present.contains(table))
+                drop(table);
+        }
+    }
+    // Backup tables whose kept definition is gone.
+    for (const QString& t : d.tables(QStringLiteral("Tables")))
+        if (isBackupName(t))
+            drop(t);
+    for (const char* t : {"hxmetadata", "hxvar"})
+        if (present.contains(QString::fromLatin1(t)))
+            exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    if (XJDefinitionSource* src = XJDefinitionSource::of(d.db()))
+        src->cleanupMetaData();
+    return level.commit();
+}
+
 std::optional<bool> Rebuilder::check(const QString& oldText, const QString& newText, XJTableSpec* oldSpec,
                                      XJTableSpec* newSpec)
 {

@@ -14,6 +14,7 @@
 #include "sql/xjsqldriver.h"
 
 #include <QDateTime>
+#include <functional>
 #include <optional>
 
 namespace corvane {
@@ -80,6 +81,12 @@ bool isPlainName(const QString& name);
 
 // Whether a table name is one of the rebuild's own backups ("alteredtable" + digits).
 bool isBackupName(const QString& name);
+
+// The clean-up's first part, in one nesting level of the connection: the module-file
+// rows that names() lists go, with the backup tables they name; then every other
+// backup table; then the metadata caches. Failing statements are logged and the
+// clean-up goes on. False when the level could not be opened or committed.
+bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, const QString& dropSuffix);
 
 // Engine steps of a rebuild.
 class Rebuilder {

@@ -216,40 +216,21 @@ void HXQPSQLBase::Mr_Proper()
         if (!execute_query(sql))
             log().warning("Mr_Proper: %s", lastError());
     };
-    const QStringList present = tables(QStringLiteral("Tables"));
-    {
-        maintenance::Level level(conn);
-        if (!level.begun())
-            return;
-        if (present.contains(QStringLiteral("hxfiles"))) {
-            XJRows names;
-            run(QStringLiteral(
-                    "select nombre from hxfiles where nombre similar to"
-                    "'%[[:digit:]][[:digit:]][[:digit:]][[:digit:]]-[[:digit:]][[:digit:]]%:[[:digit:]][[:digit:]]%' "
-                    "or nombre similar to'%alteredtable[[:digit:]][[:digit:]][[:digit:]][[:digit:]]%' or "
-                    "(bloqueo='f' and nombre like '%.mtd')"),
-                nullptr, nullptr, &names);
-            for (const XJRow& r : names) {
-                const QString name = r.value(0).toString();
-                exec(QStringLiteral("DELETE FROM hxfiles WHERE nombre = ") + sqlvalue::quoted(name));
-                QString table = name;
-                if (table.endsWith(QLatin1String(".mtd")))
-                    table.chop(4);
-                if (name.contains(QLatin1String("alteredtable")) && isBackupName(table) && existsTable(table))
-                    exec(QStringLiteral("DROP TABLE ") + quotedIdent(table) + QStringLiteral(" CASCADE"));
-            }
-        }
-        for (const QString& t : tables(QStringLiteral("Tables")))
-            if (isBackupName(t))
-                exec(QStringLiteral("DROP TABLE ") + quotedIdent(t) + QStringLiteral(" CASCADE"));
-        for (const char* t : {"hxmetadata", "hxvar"})
-            if (present.contains(QString::fromLatin1(t)))
-                exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
-        if (XJDefinitionSource* src = XJDefinitionSource::of(conn))
-            src->cleanupMetaData();
-        if (!level.commit())
-            return;
-    }
+    const auto names = [this] {
+        XJRows rows;
+        run(QStringLiteral(
+                "select nombre from hxfiles where nombre similar to"
+                "'%[[:digit:]][[:digit:]][[:digit:]][[:digit:]]-[[:digit:]][[:digit:]]%:[[:digit:]][[:digit:]]%' "
+                "or nombre similar to'%alteredtable[[:digit:]][[:digit:]][[:digit:]][[:digit:]]%' or "
+                "(bloqueo='f' and nombre like '%.mtd')"),
+            nullptr, nullptr, &rows);
+        QStringList out;
+        for (const XJRow& r : rows)
+            out << r.value(0).toString();
+        return out;
+    };
+    if (!removeBackups(*this, names, QStringLiteral(" CASCADE")))
+        return;
 
     // Tables whose structure differs from their definition are rebuilt, one by one.
     XJDefinitionSource* src = XJDefinitionSource::of(conn);

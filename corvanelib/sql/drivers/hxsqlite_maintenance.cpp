@@ -122,46 +122,22 @@ void HXSQLITE::Mr_Proper()
         return;
     static const QRegularExpression dated(QStringLiteral("^.*[\\d][\\d][\\d][\\d].[\\d][\\d].*[\\d][\\d]$"));
     static const QRegularExpression kept(QStringLiteral("^.*alteredtable[\\d][\\d][\\d][\\d].*$"));
-    auto exec = [&](const QString& sql) {
-        if (!execute_query(sql))
-            Logger::get(QStringLiteral("corvanelib.plugins.sql.hxsqlite")).warning("Mr_Proper: %s", lastError());
-    };
-    const QStringList present = tables(QStringLiteral("Tables"));
-    {
-        maintenance::Level level(conn);
-        if (!level.begun())
-            return;
-        if (present.contains(QStringLiteral("hxfiles"))) {
-            std::unique_ptr<XJSqlStatement> st = newStatement();
-            const XJRows names = st && st->execute(QStringLiteral("select nombre from hxfiles")) ? st->fetchAll()
-                                                                                                : XJRows();
-            for (const XJRow& r : names) {
+    const auto names = [this] {
+        QStringList out;
+        std::unique_ptr<XJSqlStatement> st = newStatement();
+        if (st && st->execute(QStringLiteral("select nombre from hxfiles")))
+            for (const XJRow& r : st->fetchAll()) {
                 const QString name = r.value(0).toString();
-                if (!dated.match(name).hasMatch() && !kept.match(name).hasMatch())
-                    continue;
-                exec(QStringLiteral("delete from hxfiles where nombre = ") + sqlvalue::quoted(name));
-                QString table = name;
-                if (table.endsWith(QLatin1String(".mtd")))
-                    table.chop(4);
-                if (name.contains(QLatin1String("alteredtable")) && isBackupName(table) && present.contains(table))
-                    exec(QStringLiteral("drop table \"") + table + QLatin1Char('"'));
+                if (dated.match(name).hasMatch() || kept.match(name).hasMatch())
+                    out << name;
             }
-        }
-        // Backup tables whose kept definition is gone.
-        for (const QString& t : tables(QStringLiteral("Tables")))
-            if (isBackupName(t))
-                exec(QStringLiteral("drop table \"") + t + QLatin1Char('"'));
-        for (const char* t : {"hxmetadata", "hxvar"})
-            if (present.contains(QString::fromLatin1(t)))
-                exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
-        if (XJDefinitionSource* src = XJDefinitionSource::of(conn))
-            src->cleanupMetaData();
-        if (!level.commit())
-            return;
-    }
+        return out;
+    };
+    if (!removeBackups(*this, names, QString()))
+        return;
     // Compacting needs the transaction closed: only at level 0.
-    if (conn->transactionLevel() == 0)
-        exec(QStringLiteral("vacuum"));
+    if (conn->transactionLevel() == 0 && !execute_query(QStringLiteral("vacuum")))
+        Logger::get(QStringLiteral("corvanelib.plugins.sql.hxsqlite")).warning("Mr_Proper: %s", lastError());
 }
 
 }  // namespace corvane
