@@ -25,4 +25,12 @@ void SqlPromptAdapter::hideSplash() {
     if (splash_) splash_->hide();
 }
 
+void SqlPromptAdapter::progressStart(const QString& title, const QString& text, int steps) {
+    UserPrompt::get().progressStart(title, text, steps);
+}
+
+void SqlPromptAdapter::progressSet(int step) { UserPrompt::get().progressSet(step); }
+
+void SqlPromptAdapter::progressEnd() { UserPrompt::get().progressEnd(); }
+
 }  // namespace corvane

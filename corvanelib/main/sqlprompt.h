@@ -21,6 +21,9 @@ public:
     bool askOkNo(const QString& title, const QString& text) override;
     void information(const QString& title, const QString& text) override;
     void hideSplash() override;
+    void progressStart(const QString& title, const QString& text, int steps) override;
+    void progressSet(int step) override;
+    void progressEnd() override;
 
 private:
     const dgi_schema* dgi_;

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "sql/xjconnection.h"
 #include "sql/xjtransactioncursor.h"
+#include "sql/xjuserprompt.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -183,25 +184,34 @@ bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, co
     if (!level.begun())
         return false;
     const QStringList present = d.tables(QStringLiteral("Tables"));
-    if (present.contains(QStringLiteral("hxfiles"))) {
-        for (const QString& name : names()) {
-            exec(QStringLiteral("DELETE FROM hxfiles WHERE nombre = ") + sqlvalue::quoted(name));
-            QString table = name;
-            if (table.endsWith(QLatin1String(".mtd")))
-                table.chop(4);
-            if (name.contains(QLatin1String("alteredtable")) && isBackupName(table) && present.contains(table))
-                drop(table);
-        }
+    const QStringList files = present.contains(QStringLiteral("hxfiles")) ? names() : QStringList();
+    QStringList orphans;
+    for (const QString& t : present)
+        if (isBackupName(t))
+            orphans << t;
+    Progress progress(tr("Borrando backups"), tr("Borrando backups"),
+                      static_cast<int>(files.size() + orphans.size() + 2));
+    for (const QString& name : files) {
+        progress.step();
+        exec(QStringLiteral("DELETE FROM hxfiles WHERE nombre = ") + sqlvalue::quoted(name));
+        QString table = name;
+        if (table.endsWith(QLatin1String(".mtd")))
+            table.chop(4);
+        if (name.contains(QLatin1String("alteredtable")) && isBackupName(table) && orphans.removeAll(table))
+            drop(table);
     }
     // Backup tables whose kept definition is gone.
-    for (const QString& t : d.tables(QStringLiteral("Tables")))
-        if (isBackupName(t))
-            drop(t);
+    for (const QString& t : orphans) {
+        progress.step();
+        drop(t);
+    }
+    progress.step();
     for (const char* t : {"hxmetadata", "hxvar"})
         if (present.contains(QString::fromLatin1(t)))
             exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
     if (XJDefinitionSource* src = XJDefinitionSource::of(d.db()))
         src->cleanupMetaData();
+    progress.finish();
     return level.commit();
 }
 
@@ -347,6 +357,10 @@ bool Rebuilder::copyRows(const XJTableSpec& oldSpec, const XJTableSpec& newSpec,
         plan.push_back(p);
         names << f.name;
     }
+    Progress progress(tr("Tabla modificada"),
+                      tr("Reestructurando registros para %1...").arg(newSpec.alias.isEmpty() ? newSpec.name
+                                                                                               : newSpec.alias),
+                      rows.size());
     const QString head = QStringLiteral("INSERT INTO ") + newSpec.name + QStringLiteral(" (") +
                          names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
     for (const XJRow& row : rows) {
@@ -387,8 +401,39 @@ bool Rebuilder::copyRows(const XJTableSpec& oldSpec, const XJTableSpec& newSpec,
         }
         if (!run(head + values.join(QStringLiteral(", ")) + QLatin1Char(')')))
             return false;
+        progress.step();
     }
+    progress.finish();
     return true;
+}
+
+Progress::Progress(const QString& title, const QString& text, int steps) : steps_(steps)
+{
+    if (XJUserPrompt* p = XJUserPrompt::instance()) {
+        p->progressStart(title, text, steps);
+        open_ = true;
+    }
+}
+
+Progress::~Progress()
+{
+    if (open_)
+        if (XJUserPrompt* p = XJUserPrompt::instance())
+            p->progressEnd();
+}
+
+void Progress::step()
+{
+    ++at_;
+    if (open_)
+        if (XJUserPrompt* p = XJUserPrompt::instance())
+            p->progressSet(at_);
+}
+
+void Progress::finish()
+{
+    at_ = steps_ - 1;
+    step();
 }
 
 struct Level::Cursor : XJTransactionCursor {

@@ -118,6 +118,20 @@ protected:
     XJSqlDriver& d_;
 };
 
+// A progress indicator through the user prompt (nothing without one); ends with it.
+class Progress {
+public:
+    Progress(const QString& title, const QString& text, int steps);
+    ~Progress();
+    void step();
+    void finish();
+
+private:
+    int at_ = 0;
+    int steps_ = 0;
+    bool open_ = false;
+};
+
 // The nesting level a tool opens on the connection (no record cursor involved).
 class Level {
 public:

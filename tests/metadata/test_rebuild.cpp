@@ -5,6 +5,7 @@
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
 #include "sql/xjmaintenance.h"
+#include "sql/xjuserprompt.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -52,6 +53,25 @@ QString mtdText(const QString& table, const QStringList& fields) {
         x += fieldXml(f);
     return x + "</TMD>";
 }
+
+// Records the progress indicators the tools show.
+class ProgressPrompt : public XJUserPrompt {
+public:
+    ProgressPrompt() { XJUserPrompt::setInstance(this); }
+    ~ProgressPrompt() override { XJUserPrompt::setInstance(nullptr); }
+    bool isLocalDesktop() const override { return false; }
+    bool askYesNo(const QString&, const QString&) override { return false; }
+    bool askOkNo(const QString&, const QString&) override { return false; }
+    void information(const QString&, const QString&) override {}
+    void hideSplash() override {}
+    void progressStart(const QString& title, const QString& text, int steps) override {
+        shown << QStringLiteral("%1|%2|%3").arg(title, text).arg(steps);
+    }
+    void progressSet(int step) override { last = step; }
+    void progressEnd() override { shown << QStringLiteral("end %1").arg(last); }
+    QStringList shown;
+    int last = -1;
+};
 
 class RebuildTest : public ::testing::Test {
 protected:
@@ -210,7 +230,9 @@ TEST_F(RebuildTest, RebuildKeepsRowsAndFillsNewNotNullFields) {
         mtdText("clientes", {"codigo:string:10 pk", "nombre:string:10", "x:int notnull default=5", "n:int notnull",
                          "m:int notnull default=5", "texto:string:8 notnull", "nota:string:20"});
     const QString key(40, QLatin1Char('f'));
+    ProgressPrompt prompt;
     ASSERT_TRUE(conn->alterTable(oldText, newText, key));
+    EXPECT_EQ(prompt.shown, QStringList({"Tabla modificada|Reestructurando registros para clientes...|2", "end 2"}));
     EXPECT_EQ(conn->transactionLevel(), 0);
     EXPECT_FALSE(conn->driver()->inTransaction());
 

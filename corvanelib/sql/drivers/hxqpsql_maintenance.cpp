@@ -236,25 +236,32 @@ void HXQPSQLBase::Mr_Proper()
     XJDefinitionSource* src = XJDefinitionSource::of(conn);
     XJRows publicTables;
     run(QStringLiteral("select tablename from pg_tables where schemaname='public'"), nullptr, nullptr, &publicTables);
-    for (const XJRow& r : publicTables) {
-        const QString t = r.value(0).toString();
-        if (!src || !mismatchedTable(t, t, conn))
-            continue;
-        const std::optional<QString> text = src->fileText(t + QStringLiteral(".mtd"));
-        if (!text)
-            continue;
-        out(QStringLiteral("La estructura de los metadatos de la tabla '%1' y su estructura interna en la base de "
-                           "datos no coinciden. Intentando regenerarla.")
-                .arg(t));
-        alterTable2(*text, *text, QString(), true);
+    {
+        Progress progress(tr("Comprobando base de datos"), tr("Comprobando base de datos"), publicTables.size());
+        for (const XJRow& r : publicTables) {
+            progress.step();
+            const QString t = r.value(0).toString();
+            if (!src || !mismatchedTable(t, t, conn))
+                continue;
+            const std::optional<QString> text = src->fileText(t + QStringLiteral(".mtd"));
+            if (!text)
+                continue;
+            out(QStringLiteral("La estructura de los metadatos de la tabla '%1' y su estructura interna en la base "
+                               "de datos no coinciden. Intentando regenerarla.")
+                    .arg(t));
+            alterTable2(*text, *text, QString(), true);
+        }
     }
 
     // Analysing needs the transaction closed: only at level 0.
     if (conn->transactionLevel() != 0)
         return;
     run(QStringLiteral("select tablename from pg_tables where schemaname='public'"), nullptr, nullptr, &publicTables);
-    for (const XJRow& r : publicTables)
+    Progress progress(tr("Analizando base de datos"), tr("Analizando base de datos"), publicTables.size());
+    for (const XJRow& r : publicTables) {
+        progress.step();
         exec(QStringLiteral("vacuum analyze ") + quotedIdent(r.value(0).toString()));
+    }
 }
 
 }  // namespace corvane
