@@ -327,3 +327,24 @@ TEST_F(RebuildTest, CleanUpRemovesOnlyBackups) {
     // PostgreSQL rebuilds what differs; SQLite leaves it.
     EXPECT_EQ(conn->mismatchedTable("viejos", "viejos"), !pg());
 }
+
+TEST_F(RebuildTest, RebuildToTheSameDefinitionOnPostgreSQL) {
+    if (!pg())
+        GTEST_SKIP() << "the one-definition rebuild is PostgreSQL's";
+    define("precios", {"codigo:string:10 pk", "importe:double", "ref:string:8 unique"});
+    ASSERT_TRUE(exec("INSERT INTO precios VALUES ('a', 1.5, 'r1')"));
+    XJSqlDriver* d = conn->driver();
+    EXPECT_TRUE(d->constraintExists("precios_pkey"));
+    EXPECT_TRUE(d->constraintExists("precios_ref_key"));
+    EXPECT_FALSE(d->constraintExists("precios_nada_key"));
+    EXPECT_FALSE(d->hasCheckColumn("precios"));
+    ASSERT_TRUE(conn->alterTable(files.texts.value("precios.mtd"), QString(), QString()));
+    EXPECT_EQ(select("SELECT codigo, importe, ref FROM precios"), XJRows({{"a", 1.5, "r1"}}));
+    EXPECT_EQ(backups().size(), 1);  // kept
+    EXPECT_TRUE(d->constraintExists("precios_ref_key"));
+
+    define("marcas", {"codigo:string:10 pk", "v_check_column:bool"});
+    EXPECT_TRUE(d->hasCheckColumn("marcas"));
+    EXPECT_FALSE(d->alterTable3("marcas"));
+    EXPECT_EQ(backups().size(), 1);
+}
