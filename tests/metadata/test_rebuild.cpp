@@ -2,6 +2,7 @@
 // database: SQLite temporary files, or (built with CORVANE_METADATA_PG) the test
 // PostgreSQL.
 #include "core/logging.h"
+#include "mdfixtures.h"
 #include "metadata/hxmanager.h"
 #include "sql/xjconnection.h"
 #include "sql/xjmaintenance.h"
@@ -14,21 +15,12 @@
 #include <gtest/gtest.h>
 
 using namespace corvane;
+using corvane::test::MemoryFiles;
 
 namespace {
 
 [[maybe_unused]] QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
-// Module files held in memory.
-class MemoryFiles : public HXModuleFiles {
-public:
-    std::optional<QString> contentCached(const QString& name) override {
-        if (texts.contains(name))
-            return texts.value(name);
-        return std::nullopt;
-    }
-    QHash<QString, QString> texts;
-};
 
 // One field of a fixture definition: "name:type[:length][ pk][ notnull][ unique][ default=v]".
 QString fieldXml(const QString& spec) {
