@@ -213,14 +213,17 @@ TEST_F(RebuildTest, StructureComparisonPerField) {
 
 TEST_F(RebuildTest, RebuildKeepsRowsAndFillsNewNotNullFields) {
     ASSERT_NE(mgr->createSystemTable("hxfiles"), nullptr);
-    const QStringList oldFields{"codigo:string:10 pk", "nombre:string:12", "x:int notnull", "nota:string:20"};
+    const QStringList oldFields{"codigo:string:10 pk", "nombre:string:12", "x:int notnull", "nota:string:20",
+                                "activo:bool"};
     define("clientes", oldFields);
-    ASSERT_TRUE(exec("INSERT INTO clientes (codigo, nombre, x, nota) VALUES ('a', 'doce letras!', 0, 'n''a')"));
-    ASSERT_TRUE(exec("INSERT INTO clientes (codigo, nombre, x, nota) VALUES ('b', NULL, 7, NULL)"));
+    const QString yes = conn->formatValue("bool", true), no = conn->formatValue("bool", false);
+    ASSERT_TRUE(exec("INSERT INTO clientes (codigo, nombre, x, nota, activo) VALUES ('a', 'doce letras!', 0, 'n''a', " +
+                     yes + ")"));
+    ASSERT_TRUE(exec("INSERT INTO clientes (codigo, nombre, x, nota, activo) VALUES ('b', NULL, 7, NULL, " + no + ")"));
     const QString oldText = files.texts.value("clientes.mtd");
     const QString newText =
         mtdText("clientes", {"codigo:string:10 pk", "nombre:string:10", "x:int notnull default=5", "n:int notnull",
-                         "m:int notnull default=5", "texto:string:8 notnull", "nota:string:20"});
+                         "m:int notnull default=5", "texto:string:8 notnull", "nota:string:20", "activo:bool"});
     const QString key(40, QLatin1Char('f'));
     ProgressPrompt prompt;
     ASSERT_TRUE(conn->alterTable(oldText, newText, key));
@@ -228,10 +231,10 @@ TEST_F(RebuildTest, RebuildKeepsRowsAndFillsNewNotNullFields) {
     EXPECT_EQ(conn->transactionLevel(), 0);
     EXPECT_FALSE(conn->driver()->inTransaction());
 
-    const XJRows rows = select("SELECT codigo, nombre, x, n, m, texto, nota FROM clientes ORDER BY codigo");
+    const XJRows rows = select("SELECT codigo, nombre, x, n, m, texto, nota, activo FROM clientes ORDER BY codigo");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0], XJRow({"a", pg() ? "doce letra" : "doce letras!", 0LL, 0LL, 5LL, "", "n'a"}));
-    EXPECT_EQ(rows[1], XJRow({"b", QVariant(), 7LL, 0LL, 5LL, "", QVariant()}));
+    EXPECT_EQ(rows[0], XJRow({"a", pg() ? "doce letra" : "doce letras!", 0LL, 0LL, 5LL, "", "n'a", true}));
+    EXPECT_EQ(rows[1], XJRow({"b", QVariant(), 7LL, 0LL, 5LL, "", QVariant(), false}));
 
     const QStringList kept = backups();
     ASSERT_EQ(kept.size(), pg() ? 1 : 1) << kept.join(",").toStdString();
