@@ -3,8 +3,9 @@
 // decoding every cell into native typed values (64-bit integer, double, bool,
 // UTF-8 text into QString, date) kept for every row, and the driver's fetch protocol.
 // Each figure is the best of seven interleaved rounds.
-//   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set;
-//   the benchmark database is dropped at the end)
+//   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set,
+//   MariaDB when CORVANE_TEST_MYSQL_SOCKET/USER are set; the benchmark databases are
+//   dropped at the end)
 #include "core/logging.h"
 #include "sql/xjconnection.h"
 #include "sql/xjuserprompt.h"
@@ -17,6 +18,7 @@
 #include <QThreadPool>
 
 #include <libpq-fe.h>
+#include <mysql.h>
 #include <sqlite3.h>
 
 #include <charconv>
@@ -222,6 +224,84 @@ public:
     void hideSplash() override {}
 };
 
+// The raw MariaDB client: every row of the table, pointers only or typed.
+Result rawMysql(const QString& socket, const QString& user, const QString& db, const QString& table, bool typed)
+{
+    MYSQL* m = mysql_init(nullptr);
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (!mysql_real_connect(m, nullptr, user.toUtf8().constData(), nullptr, db.toUtf8().constData(), 0,
+                            socket.toUtf8().constData(), 0)) {
+        mysql_close(m);
+        return Result();
+    }
+    QElapsedTimer t;
+    t.start();
+    Result r;
+    const QByteArray q = ("SELECT id, a, b, c, d, e FROM " + table + " WHERE 1 = 1 ORDER BY id").toUtf8();
+    mysql_real_query(m, q.constData(), q.size());
+    MYSQL_RES* res = mysql_store_result(m);
+    volatile qint64 sink = 0;
+    std::vector<TypedRow> kept;
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long* len = mysql_fetch_lengths(res);
+        if (typed) {
+            TypedRow tr;
+            tr.id = number<qint64>(row[0], int(len[0]));
+            tr.a = QString::fromUtf8(row[1], int(len[1]));
+            tr.b = number<double>(row[2], int(len[2]));
+            tr.c = len[3] && row[3][0] == '1';
+            tr.d = isoDate(row[4], int(len[4]));
+            tr.e = number<qint64>(row[5], int(len[5]));
+            kept.push_back(std::move(tr));
+        } else {
+            for (int k = 0; k < 6; ++k)
+                sink += len[k] + (row[k] ? row[k][0] : 0);
+        }
+        ++r.rows;
+    }
+    mysql_free_result(res);
+    r.seconds = t.nsecsElapsed() / 1e9;
+    mysql_close(m);
+    return r;
+}
+
+void benchMysql(int rows)
+{
+    const QString socket = qEnvironmentVariable("CORVANE_TEST_MYSQL_SOCKET"),
+                  user = qEnvironmentVariable("CORVANE_TEST_MYSQL_USER");
+    if (socket.isEmpty() || user.isEmpty()) {
+        std::printf("MariaDB skipped: set CORVANE_TEST_MYSQL_SOCKET and CORVANE_TEST_MYSQL_USER\n");
+        return;
+    }
+    const QString db = QStringLiteral("corvane_bench_%1").arg(QDateTime::currentMSecsSinceEpoch());
+    {
+        XJConnection admin(QString(), socket, QString(), user, QString(), QStringLiteral("MySQL_INNODB (EN OBRAS)"));
+        if (!admin.isOpen() || !admin.execute_query(QStringLiteral("CREATE DATABASE ") + db)) {
+            std::printf("no MariaDB connection: %s\n", admin.lastError().toUtf8().constData());
+            return;
+        }
+    }
+    for (const char* alias : {"MySQL_MyISAM (EN OBRAS)", "MySQL_INNODB (EN OBRAS)"}) {
+        XJConnection conn(db, socket, QString(), user, QString(), QString::fromLatin1(alias));
+        const QString table = QString::fromLatin1(alias).contains(QLatin1String("MyISAM")) ? QStringLiteral("tm")
+                                                                                         : QStringLiteral("ti");
+        conn.execute_query(QStringLiteral("CREATE TABLE %1 (id INT4 PRIMARY KEY, a VARCHAR(30), b DOUBLE, c BOOLEAN, "
+                                          "d DATE, e INT4) ENGINE=%2")
+                               .arg(table, table == QLatin1String("tm") ? "MyISAM" : "InnoDB"));
+        conn.execute_query(QStringLiteral("INSERT INTO %1 SELECT seq, CONCAT('nombre ', seq), seq * 1.5, seq %% 2, "
+                                          "'2018-12-25', seq %% 97 FROM seq_1_to_%2")
+                               .arg(table)
+                               .arg(rows)
+                               .replace(QStringLiteral("%%"), QStringLiteral("%")));
+        const Ways w = bestOf([&] { return rawMysql(socket, user, db, table, false); },
+                              [&] { return rawMysql(socket, user, db, table, true); },
+                              [&] { return viaDriver(conn, table); });
+        reportAll(conn.driverName().toUtf8().constData(), w.pointers, w.typed, w.driver);
+    }
+    XJConnection admin(QString(), socket, QString(), user, QString(), QStringLiteral("MySQL_INNODB (EN OBRAS)"));
+    admin.execute_query(QStringLiteral("DROP DATABASE ") + db);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -247,6 +327,7 @@ int main(int argc, char** argv)
                               [&] { return viaDriver(conn, QStringLiteral("t")); });
         reportAll("HXSQLITE", w.pointers, w.typed, w.driver);
     }
+    benchMysql(rows);
 
     const QString host = qEnvironmentVariable("CORVANE_TEST_PGHOST"), port = qEnvironmentVariable("CORVANE_TEST_PGPORT"),
                   user = qEnvironmentVariable("CORVANE_TEST_PGUSER");

@@ -48,21 +48,7 @@ bool isPlainTableName(const QString& name) {
     return re.match(name).hasMatch();
 }
 
-XJTableDef tableDef(const HXTableMetaData& md) {
-    XJTableDef def;
-    def.name = md.name();
-    for (const auto& f : md.fieldList()) {
-        XJFieldDef fd;
-        fd.name = f->name();
-        fd.type = f->type();
-        fd.length = f->length();
-        fd.isPrimaryKey = f->isPrimaryKey();
-        fd.isUnique = f->isUnique();
-        fd.allowNull = f->allowNull();
-        def.fields.append(fd);
-    }
-    return def;
-}
+XJTableDef tableDef(const HXTableMetaData& md) { return HXManager::tableSpecOf(md).tableDef(); }
 
 // Registered as soon as this file is linked in; registerFactory() does the same explicitly.
 const bool factoryRegistered = (HXManager::registerFactory(), true);

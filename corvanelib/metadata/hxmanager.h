@@ -8,6 +8,7 @@
 #include "metadata/hxmtdreader.h"
 #include "metadata/hxtablemetadata.h"
 #include "sql/xjconnection.h"
+#include "sql/xjmaintenance.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,7 +20,7 @@ class QDomElement;
 
 namespace corvane {
 
-class HXManager : public QObject, private HXMtdReaderContext {
+class HXManager : public QObject, public XJDefinitionSource, private HXMtdReaderContext {
     Q_OBJECT
 public:
     // Starts the 100 ms single-shot timer that runs init().
@@ -95,6 +96,14 @@ public:
     // Accepted and not carried out: they log their marker and answer true.
     bool queryParameter(const QDomElement& element);
     bool queryGroup(const QDomElement& element);
+
+    // The definitions as the driver's structure tools see them (hxmanager_definitions.cpp).
+    static XJTableSpec tableSpecOf(const HXTableMetaData& md);
+    std::optional<XJTableSpec> tableSpec(const QString& name) override;
+    std::optional<XJTableSpec> tableSpecFromText(const QString& text) override;
+    std::optional<QString> fileText(const QString& fileName) override;
+    // Empties the definition caches; they fill again on the next reads.
+    void cleanupMetaData() override;
 
     // The select entries of a query definition; nothing when it cannot be read.
     std::optional<QStringList> queryFieldList(const QString& queryName) override;

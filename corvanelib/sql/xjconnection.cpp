@@ -243,6 +243,8 @@ bool XJConnection::createTable(const XJTableDef* def)
         if (!driver()->transaction())
             return false;
         ++transaction_;
+    } else if (!driver()->savePoint(transaction_)) {  // a failure undoes only the creation
+        return false;
     }
     std::unique_ptr<XJSqlStatement> st = driver()->newStatement();
     bool ok = st != nullptr;
@@ -254,24 +256,28 @@ bool XJConnection::createTable(const XJTableDef* def)
             ok = false;
         }
     }
-    if (own) {
-        --transaction_;
-        if (failed_) {
-            // The engine dropped the table's own transaction: nothing of it is kept.
-            failed_ = false;
-            ok = false;
-        }
-        if (!ok) {
-            driver()->rollbackTransaction();
-            return false;
-        }
-        if (!driver()->commitTransaction()) {
-            if (driver()->inTransaction())
-                driver()->rollbackTransaction();
-            return false;
-        }
+    if (!own) {
+        if (ok)
+            return driver()->releaseSavePoint(transaction_);
+        driver()->rollbackSavePoint(transaction_);
+        return false;
     }
-    return ok;
+    --transaction_;
+    if (failed_) {
+        // The engine dropped the table's own transaction: nothing of it is kept.
+        failed_ = false;
+        ok = false;
+    }
+    if (!ok) {
+        driver()->rollbackTransaction();
+        return false;
+    }
+    if (!driver()->commitTransaction()) {
+        if (driver()->inTransaction())
+            driver()->rollbackTransaction();
+        return false;
+    }
+    return true;
 }
 
 void XJConnection::checkTransactionLevel()

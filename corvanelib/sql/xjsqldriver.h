@@ -187,7 +187,7 @@ public:
     virtual QString queryUpdate(const QString& table, const QString& assignments, const QString& condition) const;
 
     // Creation text; null when the definition cannot be created (messages logged).
-    QString sqlCreateTable(const XJTableDef* def);
+    virtual QString sqlCreateTable(const XJTableDef* def);
 
     // Fetch protocol, driver side. The table model makes one statement cursor
     // (XJConnection::cursor) and a fresh cursor name per refresh.

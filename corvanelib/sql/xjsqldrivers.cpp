@@ -1,6 +1,7 @@
 #include "sql/xjsqldrivers.h"
 
 #include "core/logging.h"
+#include "sql/drivers/hxmysql.h"
 #include "sql/drivers/hxqpsql.h"
 #include "sql/drivers/hxsqlite.h"
 
@@ -28,6 +29,8 @@ struct Entry {
 std::vector<Entry>& known()
 {
     static std::vector<Entry> list{
+        {QStringLiteral("hxmysql_innodb"), [] { return std::unique_ptr<XJSqlDriver>(new HXMYSQL_INNODB); }},
+        {QStringLiteral("hxmysql_myisam"), [] { return std::unique_ptr<XJSqlDriver>(new HXMYSQL_MYISAM); }},
         {QStringLiteral("hxqpsql"), [] { return std::unique_ptr<XJSqlDriver>(new HXQPSQL); }},
         {QStringLiteral("hxqpsql2"), [] { return std::unique_ptr<XJSqlDriver>(new HXQPSQL2); }},
         {QStringLiteral("hxsqlite"), [] { return std::unique_ptr<XJSqlDriver>(new HXSQLITE); }},

@@ -25,6 +25,11 @@ public:
         UserPrompt::get().information(nullptr, title, text);
     }
     void hideSplash() override { UserPrompt::get().hideSplash(); }
+    void progressStart(const QString& title, const QString& text, int steps) override {
+        UserPrompt::get().progressStart(title, text, steps);
+    }
+    void progressSet(int step) override { UserPrompt::get().progressSet(step); }
+    void progressEnd() override { UserPrompt::get().progressEnd(); }
 };
 
 }  // namespace

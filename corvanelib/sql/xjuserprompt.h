@@ -24,6 +24,10 @@ public:
     virtual void information(const QString& title, const QString& text) = 0;
     // Hides the splash screen before a dialog appears.
     virtual void hideSplash() = 0;
+    // A progress indicator: start with the number of steps, set steps, end.
+    virtual void progressStart(const QString& title, const QString& text, int steps) {}
+    virtual void progressSet(int step) {}
+    virtual void progressEnd() {}
 
     // The installed prompt (tests), else the forwarder to the user prompt; never null.
     static XJUserPrompt* instance();

@@ -48,6 +48,17 @@ public:
     QHash<QString, int> requests;
 };
 
+// Module files held in memory.
+class MemoryFiles : public HXModuleFiles {
+public:
+    std::optional<QString> contentCached(const QString& name) override {
+        if (texts.contains(name))
+            return texts.value(name);
+        return std::nullopt;
+    }
+    QHash<QString, QString> texts;
+};
+
 // Access rules that count their calls and hide one field.
 class CountingRules : public HXAccessRules {
 public:

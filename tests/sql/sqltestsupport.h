@@ -176,4 +176,20 @@ struct PgServer {
     GTEST_SKIP() << "no test PostgreSQL: set CORVANE_TEST_PGHOST, CORVANE_TEST_PGPORT and CORVANE_TEST_PGUSER " \
                     "(scripts/test starts one)"
 
+// The test MariaDB from the environment (a Unix socket); skips the test when absent.
+struct MysqlServer {
+    QString socket, user;
+    static bool get(MysqlServer* s)
+    {
+        s->socket = qEnvironmentVariable("CORVANE_TEST_MYSQL_SOCKET");
+        s->user = qEnvironmentVariable("CORVANE_TEST_MYSQL_USER");
+        return !s->socket.isEmpty() && !s->user.isEmpty();
+    }
+};
+
+#define CORVANE_REQUIRE_MYSQL(server)                                                                  \
+    if (!::corvane::test::MysqlServer::get(&(server)))                                                 \
+    GTEST_SKIP() << "no test MariaDB: set CORVANE_TEST_MYSQL_SOCKET and CORVANE_TEST_MYSQL_USER "    \
+                    "(scripts/test starts one)"
+
 }  // namespace corvane::test

@@ -64,7 +64,8 @@ TEST(XJSqlDriversTest, AliasesPortsAndDefaults)
     LogCapture logs;
     XJSqlDrivers r;
     EXPECT_EQ(r.aliasList(),
-              QStringList({"PostgreSQL (PSYCOPG2)", "PostgreSQL (PG8000)", "SQLite3"}));
+              QStringList({"MySQL_INNODB (EN OBRAS)", "MySQL_MyISAM (EN OBRAS)", "PostgreSQL (PSYCOPG2)",
+                           "PostgreSQL (PG8000)", "SQLite3"}));
     EXPECT_EQ(r.aliasToName(QString()), QStringLiteral("HXsqlite"));
     EXPECT_EQ(r.aliasToName(QStringLiteral("PostgreSQL (PG8000)")), QStringLiteral("hxqpsql2"));
     EXPECT_TRUE(r.aliasToName(QStringLiteral("Oracle")).isNull());
@@ -389,7 +390,8 @@ TEST_F(SqliteTest, CreateTableRunsInItsOwnTransactionAtLevelZero)
     sent.take();
     const XJTableDef u = table("u", {field("id", "int", 0, true)});
     ASSERT_TRUE(conn->createTable(&u));
-    EXPECT_EQ(sent.take(), QStringList({"CREATE TABLE u (id INTEGER PRIMARY KEY)", "CREATE INDEX u_pkey ON u (id)"}));
+    EXPECT_EQ(sent.take(), QStringList({"SAVEPOINT sv_2", "CREATE TABLE u (id INTEGER PRIMARY KEY)",
+                                        "CREATE INDEX u_pkey ON u (id)", "RELEASE SAVEPOINT sv_2"}));
     EXPECT_EQ(conn->transactionLevel(), 2);
     conn->doCommit(&c);
     conn->doCommit(&c);
@@ -553,8 +555,8 @@ TEST_F(SqliteTest, UnfinishedOperationsLogTheirMarker)
     EXPECT_TRUE(conn->md5TuplesStateTable("cur_t_00000001"));
     EXPECT_EQ(logs.count("30 Not yet impl.: finish("), 1);
     EXPECT_EQ(logs.count("30 Not yet impl.: md5TuplesStateTable("), 1);
-    EXPECT_FALSE(conn->mismatchedTable("t", "t"));
-    EXPECT_TRUE(logs.has(Level::Warning, "HXsqlite::mismatchedTable: operación no soportada"));
+    EXPECT_FALSE(conn->mismatchedTable("t", "t"));  // no definition without a manager
+    EXPECT_EQ(logs.count("operación no soportada"), 0);
 }
 
 TEST_F(SqliteTest, DebugModeLogsEachLevel)

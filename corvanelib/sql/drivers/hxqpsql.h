@@ -56,6 +56,19 @@ public:
     XJRows fetchAll(XJSqlStatement* cursor, const QString& table, const QString& where, const QString& fields,
                     const QString& curname) override;
 
+    // Structure comparison, rebuild and clean-up (hxqpsql_maintenance.cpp).
+    bool mismatchedTable(const QString& table, const QString& definition, XJConnection* conn) override;
+    QList<XJFieldInfo> recordInfo2(const QString& table) override;
+    QList<XJFieldInfo> recordInfo(const QString& table) override;
+    QString decodeSqlType(const QVariant& type) override;
+    bool notEqualsFields(const XJFieldInfo& stored, const XJFieldInfo& defined) override;
+    bool hasCheckColumn(const QString& table) override;
+    bool constraintExists(const QString& name) override;
+    bool alterTable(const QString& oldText, const QString& newText, const QString& key) override;
+    bool alterTable2(const QString& oldText, const QString& newText, const QString& key, bool forced = false) override;
+    bool alterTable3(const QString& table) override;
+    void Mr_Proper() override;
+
 protected:
     // Connect details of each client.
     struct Params {

@@ -67,6 +67,15 @@ public:
     XJRows fetchAll(XJSqlStatement* cursor, const QString& table, const QString& where, const QString& fields,
                     const QString& curname) override;
 
+    // Structure comparison, rebuild and clean-up (hxsqlite_maintenance.cpp).
+    bool mismatchedTable(const QString& table, const QString& definition, XJConnection* conn) override;
+    QList<XJFieldInfo> recordInfo2(const QString& table) override;
+    QList<XJFieldInfo> recordInfo(const QString& table) override;
+    QString decodeSqlType(const QVariant& type) override;
+    bool notEqualsFields(const XJFieldInfo& stored, const XJFieldInfo& defined) override;
+    bool alterTable(const QString& oldText, const QString& newText, const QString& key) override;
+    void Mr_Proper() override;
+
     // The number of engine connections open in the process (tests).
     static int openEngineConnections();
 
