@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "reports/hxreportengine.h"
+#include "reports/hxreportviewer.h"
 #include "reports/kut2rml.h"
 #include "reports/rmlpdf.h"
 #include "reports/xjkugarplugins.h"
@@ -180,6 +181,34 @@ TEST_F(RmlTest, BadInputIsRefused) {
     EXPECT_EQ(hola->font, "helvetica");
     EXPECT_EQ(hola->y, 10);
     EXPECT_TRUE(env_.log.has(Level::Warning, "RML: Elemento desconocido circle"));
+}
+
+// The demo's template through the viewer, with the renderer chosen in the settings.
+TEST_F(RmlTest, TheDemoReportThroughTheViewer) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    QFile kut(QStringLiteral(CORVANE_DEMO "/reports/clientes_provincia.kut"));
+    ASSERT_TRUE(kut.open(QIODevice::ReadOnly));
+    env_.files["clientes_provincia.kut"] = QString::fromUtf8(kut.readAll());
+    env_.settings["rucomportamiento/kugarParser"] = "kut2rml";
+    const auto row = [](int level, const char* cod, const char* nombre, const char* saldo, const char* provincia) {
+        return test::DataRow{level, {{"clientes.codcliente", cod}, {"clientes.nombre", QString::fromUtf8(nombre)},
+                                     {"clientes.saldo", saldo}, {"provincias.nombre", provincia}}};
+    };
+    QDomDocument rows;
+    ASSERT_TRUE(rows.setContent(test::dataDoc({row(0, "C00001", "Ferretería Núñez", "1250.5", "Madrid"),
+                                               row(1, "C00001", "Ferretería Núñez", "1250.5", "Madrid"),
+                                               row(0, "C00003", "Café La Plaza", "99.99", "Valencia"),
+                                               row(1, "C00003", "Café La Plaza", "99.99", "Valencia")})));
+    HXReportViewer viewer;
+    ASSERT_TRUE(viewer.setReportTemplate("clientes_provincia"));
+    ASSERT_TRUE(viewer.setReportData(rows.documentElement()));
+    ASSERT_TRUE(viewer.renderReport());
+    EXPECT_FALSE(viewer.exec_().isEmpty());
+    ASSERT_EQ(env_.opened.size(), 1);
+    const QString text = test::tool("pdftotext", {"-layout", env_.opened[0], "-"});
+    for (const char* t : {"Clientes por provincia", "Madrid", "Valencia", "Ferretería Núñez", "1.250,50", "Café La Plaza",
+                          "Saldo acumulado"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
 }
 
 }  // namespace
