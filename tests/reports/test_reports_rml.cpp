@@ -94,6 +94,7 @@ TEST_F(RmlTest, WritesTheRmlDocument) {
     std::shared_ptr<HXPdfDocument> doc = r.parse("clientes", kClientes, data(), nullptr, {});
     ASSERT_TRUE(doc);
     const QString golden = QString::fromUtf8(kGolden).replace("@FONT@", font_);
+    // The single level's footer (the page number) closes the run too.
     EXPECT_EQ(r.rml().toStdString(), golden.toStdString());
     EXPECT_TRUE(env_.log.has(Level::Warning, "porcessXML: Unknown tag Box."));
     EXPECT_TRUE(env_.log.has(Level::Warning, "porcessXML: Registering Symbol-Bold font"));

@@ -139,6 +139,37 @@ TEST_F(StylePainterTest, SectionsPushTransformsRelativeToTheirFirstPosition) {
     EXPECT_EQ(image_.pixel(8, 88), qRgb(0, 255, 0));
 }
 
+// A label's group: its rectangle gives the box the text is drawn in; a clip
+// path played before a rectangle keeps it inside its region.
+TEST_F(StylePainterTest, LabelTextInItsBoxAndClipPaths) {
+    const QString path = env_.tmp.filePath("label.svg");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"x(<svg xmlns="http://www.w3.org/2000/svg">
+  <g id="_##Label2"><rect x="0" y="0" width="100" height="40" fill="none" stroke="none"/><text font-size="30px" fill="black">x</text></g>
+  <g id="_##Label3"><clipPath id="izquierda"><rect x="0" y="0" width="50" height="100"/></clipPath>
+    <rect x="0" y="60" width="100" height="20" fill="black" stroke="none" clip-path="url(#izquierda)"/></g>
+</svg>)x");
+    f.close();
+    HXStylePainter sp;
+    sp.setStyleName("file:" + path);
+    ASSERT_TRUE(sp.painter()->begin(&image_));
+    sp.painter()->setPen(Qt::black);
+    EXPECT_TRUE(sp.drawText("WWW", Qt::AlignCenter, named(&owner_, "_##Label2")));
+    EXPECT_TRUE(sp.drawRect(named(&owner_, "_##Label3")));
+    sp.painter()->end();
+    int inBox = 0, below = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            if (image_.pixel(x, y) == qRgb(255, 255, 255) || (y >= 60 && y < 80)) continue;
+            (y < 40 ? inBox : below)++;
+        }
+    EXPECT_GT(inBox, 20);
+    EXPECT_EQ(below, 0);
+    EXPECT_EQ(image_.pixel(25, 70), qRgb(0, 0, 0));
+    EXPECT_EQ(image_.pixel(75, 70), qRgb(255, 255, 255));
+}
+
 TEST_F(StylePainterTest, EveryOperationCarriesTheBetaMarker) {
     Logger& markers = Logger::get("corvanelib.decorators");
     markers.setLevel(Level::Info);
