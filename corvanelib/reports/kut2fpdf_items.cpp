@@ -106,19 +106,7 @@ double kut2fpdf::runningSum(const QString& field) {
     return it->back();
 }
 
-QString kut2fpdf::formatted(const XmlElement& item, const QString& text) const {
-    if (!item.hasAttribute(QStringLiteral("DataType"))) return text;
-    const QString type = item.get(QStringLiteral("DataType"));
-    if (type == QLatin1String("2")) {
-        if (text.isEmpty() || text == QLatin1String("None")) return QString();
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (!ok) return text;
-        return services().locale().toString(v, 'f', item.get(QStringLiteral("Precision"), QStringLiteral("0")).toInt());
-    }
-    if (type == QLatin1String("3")) return dateAMDtoDMA(text);
-    return text;
-}
+QString kut2fpdf::formatted(const XmlElement& item, const QString& text) const { return kut::formatted(item, text); }
 
 void kut2fpdf::processText(const XmlElement& item, const QString& kind, Row row, double& extra) {
     std::optional<QString> value = itemValue(item, row);

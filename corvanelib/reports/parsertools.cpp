@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "core/logging.h"
+#include "core/utils.h"
+#include "reports/reportservices.h"
 
 namespace corvane {
 namespace kut {
@@ -303,6 +305,20 @@ Rgb parseColor(const QString& text, bool* ok) {
     if (!good) c = Rgb();
     if (ok) *ok = good;
     return c;
+}
+
+QString formatted(const XmlElement& item, const QString& text) {
+    if (!item.hasAttribute(QStringLiteral("DataType"))) return text;
+    const QString type = item.get(QStringLiteral("DataType"));
+    if (type == QLatin1String("2")) {
+        if (text.isEmpty() || text == QLatin1String("None")) return QString();
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok) return text;
+        return services().locale().toString(v, 'f', item.get(QStringLiteral("Precision"), QStringLiteral("0")).toInt());
+    }
+    if (type == QLatin1String("3")) return dateAMDtoDMA(text);
+    return text;
 }
 
 QString valueText(const QVariant& value) {

@@ -59,6 +59,11 @@ struct Rgb {
 };
 Rgb parseColor(const QString& text, bool* ok = nullptr);
 
+// The text of an item's value formatted by its DataType: 2 a number with
+// Precision decimals in the system locale ("None" or no text: a null text),
+// 3 a date year-month-day turned day-month-year; others unchanged.
+QString formatted(const XmlElement& item, const QString& text);
+
 // The text of a value as the data document writes it.
 QString valueText(const QVariant& value);
 

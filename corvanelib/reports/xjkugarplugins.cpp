@@ -2,11 +2,13 @@
 
 #include "core/logging.h"
 #include "reports/kut2fpdf.h"
+#include "reports/kut2rml.h"
 
 namespace corvane {
 
 XJKugarPlugins::XJKugarPlugins() {
     add(QStringLiteral("kut2fpdf"), [] { return std::unique_ptr<HXKutRenderer>(new kut2fpdf); });
+    add(QStringLiteral("kut2rml"), [] { return std::unique_ptr<HXKutRenderer>(new kut2rml); });
 }
 
 XJKugarPlugins& XJKugarPlugins::instance() {
