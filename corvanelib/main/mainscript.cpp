@@ -11,6 +11,7 @@
 #include "core/logging.h"
 #include "core/systemexit.h"
 #include "dgi/dgiregistry.h"
+#include "dgi/remoteinterfaces.h"
 #include "dgi/mainformmodule.h"
 #include "legacy/hxtexteditoutput.h"
 #include "legacy/legacywidgets.h"
@@ -139,6 +140,7 @@ struct Run {
 
 void registerStartComponents() {
     registerDgiInterfaces();
+    registerRemoteInterfaces();
     legacy::registerLegacyClasses();
 }
 
