@@ -12,12 +12,12 @@
 
 namespace corvane::jsonrpc {
 
-namespace {
-
 void printLine(const QString& text) {
     std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
+
+namespace {
 
 const QString kPending = QStringLiteral("queqePending");
 const QString kNeedArguments = QStringLiteral("needArguments");

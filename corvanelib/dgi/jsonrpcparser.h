@@ -19,6 +19,9 @@ namespace corvane::jsonrpc {
 
 class RemoteMainForm;
 
+// A line on standard output, where the remote interface prints its messages.
+void printLine(const QString& text);
+
 class parser : public DgiRemoteQueue {
 public:
     void addQueque(const QString& name, const QVariant& value) override;

@@ -1,6 +1,7 @@
 #include "dgi/parserjson.h"
 
 #include "core/xmltree.h"
+#include "dgi/jsonrpcparser.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -8,16 +9,10 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <cstdio>
 
 namespace corvane {
 
 namespace {
-
-void printLine(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 const QSet<QString>& droppedKeys() {
     static const QSet<QString> keys{
@@ -93,7 +88,7 @@ QString parserJson::compact(const QJsonValue& value) {
 std::optional<QString> parserJson::parse(const QString& path) const {
     static const QRegularExpression uiName(QStringLiteral("\\w.ui"));
     if (!uiName.match(path).hasMatch()) {
-        printLine(QStringLiteral("Error. El fichero debe tener extension .ui"));
+        jsonrpc::printLine(QStringLiteral("Error. El fichero debe tener extension .ui"));
         return std::nullopt;
     }
     QFile file(path);
@@ -101,7 +96,7 @@ std::optional<QString> parserJson::parse(const QString& path) const {
     if (file.open(QIODevice::ReadOnly)) parsed = parseXml(file.readAll());
     if (!parsed.root) {
         // The process goes on: the form is simply not sent.
-        printLine(QStringLiteral("Error. El fichero no existe o no tiene formato XML"));
+        jsonrpc::printLine(QStringLiteral("Error. El fichero no existe o no tiene formato XML"));
         return std::nullopt;
     }
     QJsonObject top;

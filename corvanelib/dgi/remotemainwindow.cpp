@@ -3,17 +3,12 @@
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/logging.h"
+#include "dgi/jsonrpcparser.h"
 
-#include <cstdio>
 
 namespace corvane::jsonrpc {
 
 namespace {
-
-void printLine(const QString& text) {
-    std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 IProject* currentProject(IProject* given) { return given ? given : kzApp()->project(); }
 

@@ -12,6 +12,7 @@
 #include "core/systemexit.h"
 #include "dgi/dgiregistry.h"
 #include "dgi/remoteinterfaces.h"
+#include "mainform/corvanestyle.h"
 #include "dgi/mainformmodule.h"
 #include "legacy/hxtexteditoutput.h"
 #include "legacy/legacywidgets.h"
@@ -141,6 +142,7 @@ struct Run {
 void registerStartComponents() {
     registerDgiInterfaces();
     registerRemoteInterfaces();
+    style_corvane::registerCorvaneStyle();
     legacy::registerLegacyClasses();
 }
 

@@ -85,7 +85,17 @@ TEST_F(RemoteProgram, JsonRpcServesTheProjectsAreasModulesAndActions) {
     const QJsonArray actions = rpc(QStringLiteral("mainWindow"), {QStringLiteral("actions"), QStringLiteral("agenda")})
                                    .value(QStringLiteral("result")).toArray();
     EXPECT_TRUE(actions.contains(QStringLiteral("clientes"))) << QJsonDocument(actions).toJson().toStdString();
-    EXPECT_EQ(actions.size() % 4, 0);
+    ASSERT_EQ(actions.size() % 4, 0);
+    const int at = actions.toVariantList().indexOf(QStringLiteral("clientes"));
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(actions[at - 1].toString(), "agenda");
+    EXPECT_EQ(actions[at + 2].toString(), "openDefaultForm()");
+    // The client runs a main-form action by name.
+    EXPECT_EQ(rpc(QStringLiteral("mainForm"), {QStringLiteral("launch"), QStringLiteral("clientes")})
+                  .value(QStringLiteral("result")), QJsonValue(true));
+    EXPECT_EQ(rpc(QStringLiteral("mainForm"), {QStringLiteral("launch"), QStringLiteral("nada")})
+                  .value(QStringLiteral("result")), QJsonValue(false));
+    EXPECT_EQ(rpc(QStringLiteral("mainWindow"), {}).value(QStringLiteral("result")).toString(), "needArguments");
 }
 
 TEST_F(RemoteProgram, FastCgiAnswersWithADemoFunction) {
