@@ -1,6 +1,7 @@
 // The "corvane" main window and the mobile main window's overrides, off screen.
 #include "application/hxapplication.h"
 #include "core/hxsettings.h"
+#include "dgi/remotemainwindow.h"
 #include "mainform/corvanestyle.h"
 #include "mainform/mobile.h"
 #include "fakeprompt.h"
@@ -166,4 +167,63 @@ TEST(MobileStyle, ModuleInitRunsOnceWithErrorsReported) {
     style_mobile::reportUnreadableForm(QStringLiteral("agenda.ui"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "WARN::corvanelib.plugins.mainform.mobile.mobile::widgetActions::No se ha podido cargar agenda.ui\n");
+}
+
+TEST(RemoteMainWindow, MapsAnswerTheJsonMembers) {
+    test::FakeProject project;
+    project.modulesList = QStringList{QStringLiteral("agenda")};
+    jsonrpc::RemoteMainWindow w;
+    w.setProject(&project);
+    w.loadArea(QStringLiteral("D"), QStringLiteral("Demostracion"));
+    ASSERT_TRUE(w.loadModule(QStringLiteral("agenda"), QStringLiteral("D"), QStringLiteral("Agenda")));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(w.loadModule(QStringLiteral("roto"), QStringLiteral("X"), QStringLiteral("Roto")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARN: Ignorando modulo 'roto' por fallo al cargar\n");
+    MainFormAction a = action(QStringLiteral("clientes"), QStringLiteral("Clientes"));
+    a.iconName = QStringLiteral("image0");
+    a.iconData = QStringLiteral("89504e47");
+    w.loadAction(a, QStringLiteral("agenda"));
+    w.loadAction(action(QStringLiteral("otra"), QStringLiteral("Otra")), QStringLiteral("otro"));
+    struct Case {
+        QString member;
+        QVariantList params;
+        QVariant answer;
+    } cases[] = {
+        {QStringLiteral("areas"), {QStringLiteral("areas")},
+         QVariantMap{{QStringLiteral("D"), QStringLiteral("Demostracion")}, {QStringLiteral("X"), QStringLiteral("X")}}},
+        {QStringLiteral("modules"), {QStringLiteral("modules"), QStringLiteral("D")},
+         QVariantList{QStringLiteral("agenda"), QStringLiteral("Agenda"), QStringLiteral("D")}},
+        {QStringLiteral("actions"), {QStringLiteral("actions"), QStringLiteral("agenda")},
+         QVariantList{QStringLiteral("agenda"), QStringLiteral("clientes"), QStringLiteral("image0"),
+                      QStringLiteral("openDefaultForm()")}},
+        {QStringLiteral("image"), {QStringLiteral("image"), QStringLiteral("image0")}, QStringLiteral("89504e47")},
+        {QStringLiteral("image"), {QStringLiteral("image"), QStringLiteral("image9")}, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(w.hasJson(c.member));
+        EXPECT_EQ(w.json(c.member, c.params), c.answer) << c.member.toStdString();
+    }
+    EXPECT_EQ(w.json_actions({QStringLiteral("actions")}).toList().size(), 8);
+    EXPECT_FALSE(w.hasJson(QStringLiteral("borrar")));
+}
+
+TEST(MainFormRecord, ReadsToolBarActionsAndSlots) {
+    const QString ui = QStringLiteral(
+        "<!DOCTYPE UI><UI version=\"3.3\"><class>m</class><widget class=\"QMainWindow\"/>"
+        "<toolbars><toolbar><action name=\"b\"/><action name=\"a\"/><action name=\"b\"/></toolbar></toolbars>"
+        "<actions><action><property name=\"name\"><cstring>a</cstring></property>"
+        "<property name=\"text\"><string>Alta</string></property></action>"
+        "<action><property name=\"name\"><cstring>b</cstring></property></action></actions>"
+        "<connections><connection><sender>a</sender><signal>activated()</signal><receiver>m</receiver>"
+        "<slot>execDefaultScript()</slot></connection>"
+        "<connection><sender>b</sender><signal>toggled(bool)</signal><receiver>m</receiver>"
+        "<slot>openDefaultForm()</slot></connection></connections></UI>");
+    const std::optional<MainFormRecord> r = MainFormRecord::fromUi(QStringLiteral("m"), ui);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->toolbar, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(r->actions.value(QStringLiteral("a")).text, "Alta");
+    EXPECT_EQ(r->actions.value(QStringLiteral("a")).slot, "execDefaultScript()");
+    EXPECT_EQ(r->actions.value(QStringLiteral("b")).slot, "");
+    EXPECT_FALSE(MainFormRecord::fromUi(QStringLiteral("m"), QStringLiteral("<UI><roto")));
+    EXPECT_FALSE(MainFormRecord::fromUi(QStringLiteral("m"), QStringLiteral("<html/>")));
 }
