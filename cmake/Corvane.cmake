@@ -13,11 +13,11 @@ function(corvane_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# corvane_test(<name> [GUI] [NOMAIN] SOURCES ... DEPS ... [LABELS unit|gui|pg|mysql])
+# corvane_test(<name> [GUI] [NOMAIN] SOURCES ... DEPS ... [LABELS unit|gui|pg|mysql] [LOCKS resource...])
 # The test gets a main that makes a QCoreApplication (a QApplication with GUI),
 # unless NOMAIN is given.
 function(corvane_test name)
-  cmake_parse_arguments(A "GUI;NOMAIN" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;NOMAIN" "" "SOURCES;DEPS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     target_link_libraries(${name} PRIVATE corvane_testmain_gui)
@@ -60,7 +60,7 @@ struct TestEnv {
 ")
   target_sources(${name} PRIVATE ${envsrc})
   # Tests of one server label share that server: they never run at the same time.
-  set(locks "")
+  set(locks ${A_LOCKS})
   foreach(server pg mysql)
     if(server IN_LIST A_LABELS)
       list(APPEND locks ${server})

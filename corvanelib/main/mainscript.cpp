@@ -13,6 +13,8 @@
 #include "core/logging.h"
 #include "core/systemexit.h"
 #include "dgi/dgiregistry.h"
+#include "dgi/remoteinterfaces.h"
+#include "mainform/corvanestyle.h"
 #include "dgi/mainformmodule.h"
 #include "legacy/hxtexteditoutput.h"
 #include "legacy/legacywidgets.h"
@@ -141,6 +143,8 @@ struct Run {
 
 void registerStartComponents() {
     registerDgiInterfaces();
+    registerRemoteInterfaces();
+    style_corvane::registerCorvaneStyle();
     legacy::registerLegacyClasses();
 }
 
