@@ -102,7 +102,8 @@ public:
     std::optional<XJTableSpec> tableSpec(const QString& name) override;
     std::optional<XJTableSpec> tableSpecFromText(const QString& text) override;
     std::optional<QString> fileText(const QString& fileName) override;
-    // Empties the definition caches; they fill again on the next reads.
+    // Upkeep: the definition caches are emptied (they fill again on the next reads)
+    // and the SHA-1 of every module table definition is recorded in hxmetadata.
     void cleanupMetaData() override;
 
     // The select entries of a query definition; nothing when it cannot be read.
@@ -113,8 +114,6 @@ public:
     // fetchLargeValue the path of the cached XPM file, none when unresolvable.
     QVariant storeLargeValue(const HXTableMetaDataPtr& md, const QString& value);
     QVariant fetchLargeValue(const QString& ref);
-    // Records the SHA-1 of every module table definition in hxmetadata.
-    void cleanupMetaData();
     // The module manager's reload of its file keys, modules and areas (the project installs it).
     static void setModulesReloader(std::function<void(XJConnection*)> reload);
 

@@ -60,12 +60,4 @@ std::optional<QString> HXManager::fileText(const QString& fileName)
     return files ? files->contentCached(fileName) : std::nullopt;
 }
 
-void HXManager::cleanupMetaData()
-{
-    cacheMetaData_.clear();
-    cacheMetaDataSys_.clear();
-    dictKeyMetaData_.clear();
-    metadataCachedFails_.clear();
-}
-
 }  // namespace corvane

@@ -102,6 +102,9 @@ QVariant HXManager::fetchLargeValue(const QString& ref) {
 }
 
 void HXManager::cleanupMetaData() {
+    // Definitions read before (and the failures to read them) are read again.
+    cacheMetaData_.clear();
+    metadataCachedFails_.clear();
     if (!db_ || !existsTable(QStringLiteral("hxfiles")) || !existsTable(QStringLiteral("hxmetadata"))) return;
     dictKeyMetaData_.clear();
     loadTables();

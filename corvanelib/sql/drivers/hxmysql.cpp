@@ -477,7 +477,8 @@ QString HXMYSQL_MYISAM::formatValue(const QString& type, const QVariant& value, 
 
 QString HXMYSQL_MYISAM::formatValueLike(const QString& type, const QVariant& value, bool upper) const
 {
-    return sqlvalue::likeSuffix(type, value, upper, QString(), QStringLiteral("=1"), QStringLiteral("=0"));
+    // NO_BACKSLASH_ESCAPES: a backslash in a pattern is an ordinary character.
+    return sqlvalue::likeSuffix(type, value, upper, QString(), QStringLiteral("=1"), QStringLiteral("=0"), false);
 }
 
 QString HXMYSQL_MYISAM::sqlType(const XJTableDef&, const XJFieldDef& field)
