@@ -25,6 +25,7 @@ HXReportViewer = bound_class("HXReportViewer")
 HXVar = bound_class("HXVar")
 
 from corvanelib.qsabuiltins import ustr, ustr1, filedir  # noqa: E402
+from corvanelib.qsahelpers import *  # noqa: E402,F401,F403  (the converter's run-time helpers)
 from corvanelib.xjcontrolsfactory import *  # noqa: E402,F401,F403
 from corvanelib.xjcontrolsfactory import (FormDBWidget, HXApplication, HXUtil, KZUnpacker, ProxySlot,  # noqa: E402
                                           QObject, Qt, SysType, System, System_class, connect, disconnect,

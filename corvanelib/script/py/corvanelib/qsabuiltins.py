@@ -156,6 +156,10 @@ class Object(dict):
     def __setattr__(self, name, value):
         self[name] = value
 
+    def __bool__(self):
+        # An object is true even when empty, as in the script language.
+        return True
+
     def __delattr__(self, name):
         try:
             del self[name]
