@@ -27,6 +27,7 @@ class HXDbDumper : public QObject {
 public:
     // No connection: the project's; no folder: the home folder.
     explicit HXDbDumper(XJConnection* conn = nullptr, const QString& dirBase = QString(), QObject* parent = nullptr);
+    explicit HXDbDumper(const QString& dirBase, QObject* parent = nullptr) : HXDbDumper(nullptr, dirBase, parent) {}
 
     QString dirBase() const { return dirBase_; }
     void setDirBase(const QString& dir);

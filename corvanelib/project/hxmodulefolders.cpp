@@ -128,7 +128,7 @@ bool HXModuleFolders::storeFile(const QString& name, const QString& text, const 
         if (name.endsWith(QLatin1String(".ar"))) return true;
         log_ << QStringLiteral("- Cargando :: ") + name;
         if (!db.exec(QStringLiteral("INSERT INTO hxfiles (nombre, idmodulo, sha, contenido, bloqueo) VALUES (%1, %2, %3, %4, %5)")
-                         .arg(db.lit(name), db.lit(idModulo), db.lit(HXUtil::sha1(text)), db.lit(text), unlock)))
+                         .arg(db.lit(name), db.lit(idModulo), db.lit(HXUtil::sha1(text)), db.textLit(text), unlock)))
             return fail(db.error());
         return true;
     }
@@ -145,11 +145,11 @@ bool HXModuleFolders::storeFile(const QString& name, const QString& text, const 
         backup = name + stamp + QLatin1Char('_') + QString::number(n);
     }
     if (!db.exec(QStringLiteral("INSERT INTO hxfiles (nombre, idmodulo, sha, contenido, bloqueo) VALUES (%1, %2, '', %3, %4)")
-                     .arg(db.lit(backup), db.lit(idModulo), db.lit(old), unlock)))
+                     .arg(db.lit(backup), db.lit(idModulo), db.textLit(old), unlock)))
         return fail(db.error());
     log_ << QStringLiteral("- Backup :: ") + backup;
     if (!db.exec(QStringLiteral("UPDATE hxfiles SET idmodulo = %2, sha = %3, contenido = %4 WHERE nombre = %1")
-                     .arg(db.lit(name), db.lit(idModulo), db.lit(HXUtil::sha1(text)), db.lit(text))))
+                     .arg(db.lit(name), db.lit(idModulo), db.lit(HXUtil::sha1(text)), db.textLit(text))))
         return fail(db.error());
     return true;
 }

@@ -29,6 +29,7 @@ class HXModuleFolders : public QObject {
 public:
     // No connection: the project's.
     explicit HXModuleFolders(XJConnection* conn = nullptr, QObject* parent = nullptr);
+    explicit HXModuleFolders(QObject* parent) : HXModuleFolders(nullptr, parent) {}
 
     // name, alias, area, areaname, version, icon, hxversion, dependencies (list);
     // XML or the older line form. Empty with error() set when it cannot be read.

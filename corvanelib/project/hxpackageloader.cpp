@@ -135,7 +135,7 @@ bool HXPackageLoader::registerFile(const QDomElement& entry, KZUnpacker& reader)
         if (!reader.lastOk()) return false;
         const auto found = db.rows(QStringLiteral("SELECT idmodulo FROM hxmodules WHERE idmodulo = %1").arg(db.lit(module)));
         if (!found || found->isEmpty()) return false;
-        return db.exec(QStringLiteral("UPDATE hxmodules SET icono = %2 WHERE idmodulo = %1").arg(db.lit(module), db.lit(icon)));
+        return db.exec(QStringLiteral("UPDATE hxmodules SET icono = %2 WHERE idmodulo = %1").arg(db.lit(module), db.textLit(icon)));
     }
     std::optional<QString> text;
     if (!childText(entry, "text").isEmpty()) {
@@ -151,10 +151,10 @@ bool HXPackageLoader::registerFile(const QDomElement& entry, KZUnpacker& reader)
     const QString sha = childText(entry, "shatext");
     if (found->isEmpty())
         return db.exec(QStringLiteral("INSERT INTO hxfiles (nombre, idmodulo, sha, contenido, bloqueo) VALUES (%1, %2, %3, %4, %5)")
-                           .arg(db.lit(name), db.lit(module), db.lit(sha), text ? db.lit(*text) : QStringLiteral("NULL"),
+                           .arg(db.lit(name), db.lit(module), db.lit(sha), text ? db.textLit(*text) : QStringLiteral("NULL"),
                                 db.lit(true, QStringLiteral("unlock"))));
-    QString sql = QStringLiteral("UPDATE hxfiles SET idmodulo = %2, sha = %3").arg(db.lit(name), db.lit(module), db.lit(sha));
-    if (text) sql += QStringLiteral(", contenido = %1").arg(db.lit(*text));
+    QString sql = QStringLiteral("UPDATE hxfiles SET idmodulo = %1, sha = %2").arg(db.lit(module), db.lit(sha));
+    if (text) sql += QStringLiteral(", contenido = %1").arg(db.textLit(*text));
     return db.exec(sql + QStringLiteral(" WHERE nombre = %1").arg(db.lit(name)));
 }
 
@@ -181,6 +181,9 @@ bool HXPackageLoader::loadPackage(const QString& path) {
     if (!reader.errorMessages().isEmpty()) return fail(readerErrors(reader));
     for (int i = 0; i < 3; ++i) reader.jump();
     if (!reader.lastOk()) return fail(readerErrors(reader));
+    // Tables are created outside the load's transaction.
+    if (!ensureTable(QStringLiteral("hxsettings")) || !ensureTable(QStringLiteral("hxupdates")))
+        return fail(QStringLiteral("No se pueden crear las tablas hxsettings y hxupdates"));
     LoadTransaction t(conn_);
     if (!t.began()) return fail(conn_->lastError());
     if (!loadModulesDef(reader) || !loadFilesDef(reader)) return false;
@@ -228,7 +231,7 @@ bool HXPackageLoader::registerUpdate(const QString& path) {
                                 "VALUES (%1, %2, %3, %4, %5, %6, %7)")
                      .arg(db.lit(true, QStringLiteral("bool")), db.lit(now.date(), QStringLiteral("date")),
                           db.lit(now.toString(QStringLiteral("hh:mm:ss")), QStringLiteral("time")), db.lit(path),
-                          db.lit(modulesDef), db.lit(filesDef), db.lit(sha))))
+                          db.textLit(modulesDef), db.textLit(filesDef), db.lit(sha))))
         return fail(db.error().isEmpty() ? conn_->lastError() : db.error());
     return t.commit() || fail(conn_->lastError());
 }

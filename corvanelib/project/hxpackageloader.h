@@ -31,6 +31,7 @@ class HXPackageLoader : public QObject {
 public:
     // No connection: the project's.
     explicit HXPackageLoader(XJConnection* conn = nullptr, QObject* parent = nullptr);
+    explicit HXPackageLoader(QObject* parent) : HXPackageLoader(nullptr, parent) {}
 
     // Whether questions are asked (default: a person can answer on a local desktop).
     void setInteractive(bool on) { interactive_ = on; }

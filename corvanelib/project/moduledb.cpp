@@ -46,11 +46,11 @@ bool ModuleDb::registerModule(const QString& idmodulo, const QString& idarea, co
     if (found->isEmpty())
         return exec(QStringLiteral("INSERT INTO hxmodules (idmodulo, idarea, descripcion, version, icono, bloqueo) "
                                    "VALUES (%1, %2, %3, %4, %5, %6)")
-                        .arg(lit(idmodulo), lit(idarea), lit(descripcion), lit(version), lit(icono.value_or(QString())),
+                        .arg(lit(idmodulo), lit(idarea), lit(descripcion), lit(version), textLit(icono.value_or(QString())),
                              lit(true, QStringLiteral("unlock"))));
-    QString sql = QStringLiteral("UPDATE hxmodules SET idarea = %2, descripcion = %3, version = %4")
-                      .arg(lit(idmodulo), lit(idarea), lit(descripcion), lit(version));
-    if (icono) sql += QStringLiteral(", icono = %1").arg(lit(*icono));
+    QString sql = QStringLiteral("UPDATE hxmodules SET idarea = %1, descripcion = %2, version = %3")
+                      .arg(lit(idarea), lit(descripcion), lit(version));
+    if (icono) sql += QStringLiteral(", icono = %1").arg(textLit(*icono));
     return exec(sql + QStringLiteral(" WHERE idmodulo = %1").arg(lit(idmodulo)));
 }
 

@@ -17,6 +17,9 @@ public:
     XJConnection* conn() const { return conn_; }
 
     QString lit(const QVariant& v, const QString& type = QStringLiteral("string")) const;
+    // A whole text (file contents, icons, definitions) as it is: the literal of
+    // the "string" type would drop translation wrappers from it.
+    QString textLit(const QString& v) const { return lit(v, QStringLiteral("stringlist")); }
     // Rows of a query; nothing with error() set on failure.
     std::optional<XJRows> rows(const QString& sql);
     bool exec(const QString& sql);
