@@ -171,6 +171,11 @@ TEST_F(Dialog, SaveSelectAndOpenProfiles) {
     EXPECT_EQ(dlg->cbProfiles->currentText(), "Empresa S.A");  // the last profile is selected again
 }
 
+TEST(ConnectionDialogHook, TheStartSequenceGetsTheDialog) {
+    std::unique_ptr<IConnectionDialog> d = createConnectionDialog(nullptr);
+    EXPECT_TRUE(dynamic_cast<DlgConnect*>(d.get()));
+}
+
 TEST_F(Dialog, ProfileThatDoesNotParseIsReported) {
     QDir().mkpath(dir.filePath("perfiles"));
     QFile bad(dir.filePath("perfiles/roto.xml"));

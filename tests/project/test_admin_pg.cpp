@@ -1,7 +1,8 @@
-// The PostgreSQL backup through the real pg_dump, and the CSV fallback when the
-// tool fails.
+// On PostgreSQL: the backup through the real pg_dump and the CSV fallback when the
+// tool fails; a module load with a version like "2.4.1", all-or-nothing.
 #include "projectfixture.h"
 #include "project/hxdbdumper.h"
+#include "project/hxmodulefolders.h"
 
 #include <QCoreApplication>
 
@@ -54,6 +55,40 @@ TEST_F(DbDumperPg, FailingToolFallsBackToCsv) {
     qputenv("PATH", path);
     EXPECT_EQ(d.stateMsg(), "No se ha podido realizar la copia de seguridad.");
     EXPECT_EQ(readBytes(d.fileName() + "/clientes.csv"), QString::fromUtf8("\"id\"¶\"nombre\"\r\n\"1\"¶\"Ana; \"\"la\"\"\"\r\n").toUtf8());
+}
+
+TEST_F(DbDumperPg, ModuleLoadIsAllOrNothing) {
+    HXManager::registerFactory();
+    HXManager::setSystemTablesDir(QStringLiteral(CORVANE_SYSTEM_TABLES));
+    XJConnection c(dbName, env("CORVANE_TEST_PGHOST"), env("CORVANE_TEST_PGPORT"), env("CORVANE_TEST_PGUSER"), QString(),
+                   "PostgreSQL (PG8000)");
+    auto* mgr = qobject_cast<HXManager*>(c.manager());
+    ASSERT_TRUE(mgr);
+    for (const char* t : {"hxareas", "hxmodules", "hxfiles"}) ASSERT_TRUE(mgr->createSystemTable(t)) << t;
+    const QString folder = dir.filePath("citas");
+    writeBytes(folder + "/citas.mod",
+               "<!DOCTYPE MODULE><MODULE><name>citas</name><alias>QT_TRANSLATE_NOOP(\"HXWidgetApplication\",\"Citas\")</alias>"
+               "<area>ofi</area><areaname>Oficina</areaname><version>2.4.1</version><icon>citas.xpm</icon></MODULE>");
+    writeBytes(folder + "/scripts/citas.qs", "function init() { return 'it''s'; }\n");
+    HXModuleFolders m(&c);
+    ASSERT_TRUE(m.loadModule(folder + "/citas.mod")) << m.error().toStdString();
+    auto cur = c.cursor();
+    ASSERT_TRUE(cur->execute("SELECT version, descripcion FROM hxmodules WHERE idmodulo = 'citas'"));
+    const XJRow row = cur->fetchOne();
+    EXPECT_EQ(row.value(0).toString(), "2.4.1");
+    EXPECT_EQ(row.value(1).toString(), "Citas");
+    ASSERT_TRUE(cur->execute("SELECT contenido FROM hxfiles WHERE nombre = 'citas.qs'"));
+    EXPECT_EQ(cur->fetchOne().value(0).toString(), "function init() { return 'it''s'; }\n");
+
+    // A module id longer than its column fails on the server: nothing of it stays.
+    writeBytes(folder + "/citas.mod",
+               "<!DOCTYPE MODULE><MODULE><name>citas_con_un_nombre_largo</name><alias>x</alias><area>nueva</area>"
+               "<areaname>Nueva</areaname><version>1.0</version></MODULE>");
+    HXModuleFolders bad(&c);
+    EXPECT_FALSE(bad.loadModule(folder + "/citas.mod"));
+    EXPECT_EQ(c.transactionLevel(), 0);
+    ASSERT_TRUE(cur->execute("SELECT COUNT(*) FROM hxareas WHERE idarea = 'nueva'"));
+    EXPECT_EQ(cur->fetchOne().value(0).toInt(), 0);
 }
 
 }  // namespace
