@@ -20,14 +20,6 @@ namespace {
 
 QTextCodec* latin9() { return QTextCodec::codecForName("ISO-8859-15"); }
 
-// The source text of a QT_TRANSLATE_NOOP("context","text") wrapper, else the text.
-QString plainText(const QString& text) {
-    static const QRegularExpression wrapper(
-        QStringLiteral("QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\"\\s*,\\s*\"(.*)\"\\s*\\)"));
-    const QRegularExpressionMatch m = wrapper.match(text);
-    return m.hasMatch() ? m.captured(1) : text.trimmed();
-}
-
 bool readBytes(const QString& path, QByteArray* out) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -215,9 +207,9 @@ bool HXModuleFolders::loadModule(const QString& modPath) {
     ModuleDb db(conn_);
     const auto areaRow = db.rows(QStringLiteral("SELECT idarea FROM hxareas WHERE idarea = %1").arg(db.lit(area)));
     if (!areaRow) return fail(db.error());
-    if (areaRow->isEmpty() && !db.registerArea(area, plainText(mod.value(QStringLiteral("areaname")).toString())))
+    if (areaRow->isEmpty() && !db.registerArea(area, untranslated(mod.value(QStringLiteral("areaname")).toString())))
         return fail(QStringLiteral("Error al crear el área:\n") + area);
-    if (!db.registerModule(id, area, plainText(mod.value(QStringLiteral("alias")).toString()),
+    if (!db.registerModule(id, area, untranslated(mod.value(QStringLiteral("alias")).toString()),
                            mod.value(QStringLiteral("version")).toString(), icon))
         return fail(QStringLiteral("Error registrando el módulo ") + id);
     if (!loadModuleFiles(id, folder)) return false;

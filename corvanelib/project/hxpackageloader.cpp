@@ -22,13 +22,6 @@ const Logger& logger() { return Logger::get(QStringLiteral("main.HXPackageLoader
 const QString kReaderErrors = QStringLiteral("Hubo los siguientes errores al intentar cargar los módulos:");
 const QString kFilesDefXml = QStringLiteral("Error XML al intentar cargar la definición de los ficheros.");
 
-QString plainText(const QString& text) {
-    static const QRegularExpression wrapper(
-        QStringLiteral("QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\"\\s*,\\s*\"(.*)\"\\s*\\)"));
-    const QRegularExpressionMatch m = wrapper.match(text);
-    return m.hasMatch() ? m.captured(1) : text;
-}
-
 QString childText(const QDomElement& e, const char* tag) { return e.firstChildElement(QString::fromLatin1(tag)).text(); }
 
 QString sha1Latin9(const QString& text) {
@@ -118,8 +111,8 @@ bool HXPackageLoader::loadModulesDef(KZUnpacker& reader) {
         const QString id = childText(e, "name");
         const QString area = childText(e, "area");
         if (!validModuleId(id) || !validModuleFileName(area) ||
-            !db.registerArea(area, plainText(childText(e, "areaname"))) ||
-            !db.registerModule(id, area, plainText(childText(e, "alias")), childText(e, "version")))
+            !db.registerArea(area, untranslated(childText(e, "areaname"))) ||
+            !db.registerModule(id, area, untranslated(childText(e, "alias")), childText(e, "version")))
             return fail(QStringLiteral("Error registrando el módulo") + QLatin1Char(' ') + id);
     }
     return true;

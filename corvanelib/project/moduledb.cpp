@@ -1,5 +1,7 @@
 #include "project/moduledb.h"
 
+#include <QRegularExpression>
+
 namespace corvane {
 
 QString ModuleDb::textOf(const QVariant& v) {
@@ -71,6 +73,13 @@ bool validModuleFileName(const QString& name) {
     for (const QChar c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) return false;
     return true;
+}
+
+QString untranslated(const QString& text) {
+    static const QRegularExpression wrapper(
+        QStringLiteral("QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\"\\s*,\\s*\"(.*)\"\\s*\\)"));
+    const QRegularExpressionMatch m = wrapper.match(text);
+    return m.hasMatch() ? m.captured(1) : text.trimmed();
 }
 
 bool validModuleId(const QString& id) { return validModuleFileName(id) && id != QLatin1String("sys"); }

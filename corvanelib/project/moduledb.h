@@ -55,6 +55,8 @@ private:
 // A file or module name from a folder, a description or a package may reach a
 // cache path: no separators, no "..", no leading ".", no control characters.
 bool validModuleFileName(const QString& name);
+// The source text of a QT_TRANSLATE_NOOP("context","text") wrapper, else the text trimmed.
+QString untranslated(const QString& text);
 // A module id as above, and never "sys".
 bool validModuleId(const QString& id);
 
