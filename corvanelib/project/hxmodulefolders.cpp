@@ -1,6 +1,8 @@
 #include "project/hxmodulefolders.h"
 
+#include "core/hxsettings.h"
 #include "cursor/hxutil.h"
+#include "project/scriptengine.h"
 #include "project/moduledb.h"
 #include "project/project.h"
 
@@ -153,7 +155,18 @@ bool HXModuleFolders::loadPattern(const QString& idModulo, const QString& folder
         if (!validModuleFileName(name)) return fail(QStringLiteral("Nombre de fichero no válido: %1").arg(name));
         QByteArray bytes;
         if (!readBytes(dir.filePath(name), &bytes)) return fail(QStringLiteral("Error leyendo fichero.\n%1").arg(dir.filePath(name)));
-        if (!storeFile(name, decodeFile(name, bytes), idModulo)) return false;
+        const QString text = decodeFile(name, bytes);
+        // The converted module is stored beside its script; the user's folder is not written.
+        if (name.endsWith(QLatin1String(".qs")) &&
+            HXSettings().boolValue(QStringLiteral("rucomportamiento/parseModulesOnLoad"), false)) {
+            QString why;
+            if (const std::optional<QString> py = convertScript(text, &why)) {
+                if (!storeFile(name + QStringLiteral(".py"), *py, idModulo)) return false;
+            } else {
+                log_ << QStringLiteral("- Error al convertir %1: %2").arg(name, why);
+            }
+        }
+        if (!storeFile(name, text, idModulo)) return false;
     }
     return true;
 }

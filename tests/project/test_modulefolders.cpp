@@ -170,6 +170,20 @@ TEST_F(ModuleFolders, BatchLoadKeepsTheWorkingDirectory) {
     EXPECT_TRUE(rel.loadModules(tree, {"a/agenda/agenda.mod"}));
 }
 
+TEST_F(ModuleFolders, ScriptsConvertedWhileLoading) {
+    const QString folder = makeFolder(dir.filePath("src"));
+    setScriptConverter([](const QString& qs, QString*) -> std::optional<QString> { return "# convertido\n" + qs; });
+    HXSettings().writeEntry("rucomportamiento/parseModulesOnLoad", true);
+    HXModuleFolders m(project->conn.get());
+    const bool ok = m.loadModule(folder + "/agenda.mod");
+    HXSettings().writeEntry("rucomportamiento/parseModulesOnLoad", false);
+    setScriptConverter(nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(value("SELECT contenido FROM hxfiles WHERE nombre = 'contactos.qs.py'"),
+              QString::fromUtf8("# convertido\nfunction init() { var s = \"año\"; }\n"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/scripts/contactos.qs.py"));
+}
+
 TEST_F(ModuleFolders, OlderLineDescription) {
     writeBytes(dir.filePath("old/old.mod"), "viejo\nViejo\nofi\nOficina\n1.0\nviejo.xpm\n\nagenda;citas\n");
     HXModuleFolders m(project->conn.get());
