@@ -1,4 +1,5 @@
 #include "project/hxmanagermodules.h"
+#include "project/hxstaticloader.h"
 
 #include "core/decorators.h"
 #include "core/logging.h"
@@ -65,6 +66,7 @@ void HXManagerModules::registerFactory() {
     XJConnection::setManagerModulesFactory([](XJConnection* c) -> QObject* { return new HXManagerModules(c); });
     HXManager::setModuleFilesProvider(
         [](XJConnection* c) -> HXModuleFiles* { return qobject_cast<HXManagerModules*>(c->managerModules()); });
+    if (!staticFactory()) KZStaticBdInfo::registerFactory();
 }
 
 void HXManagerModules::setStaticLoaderFactory(StaticLoaderFactory factory) { staticFactory() = std::move(factory); }

@@ -61,6 +61,7 @@ public:
     void loadKeyFiles();
     const QMap<QString, QString>& dictKeyFiles() const { return dictKeyFiles_; }
     const QMap<QString, QString>& dictModFiles() const { return dictModFiles_; }
+    void setKeyFileSha(const QString& n, const QString& sha) { dictKeyFiles_[n] = sha; }
 
     void loadIdAreas();
     void loadAllIdModules();

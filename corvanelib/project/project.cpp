@@ -230,15 +230,21 @@ Project::Project(const ProjectDisplay& dgi, QObject* parent) : QObject(parent), 
         return p ? dynamic_cast<HXAccessRules*>(p->acl()) : nullptr;
     });
     apppath = filedir(QStringLiteral(".."));
-    tmpdir_ = HXSettings().readEntry(QStringLiteral("rucomportamiento/kugar_temp_dir"),
-                                     filedir(QStringLiteral(".."), QStringLiteral("tempdata")))
-                  .toString();
+    const QString stored = HXSettings().readEntry(QStringLiteral("rucomportamiento/kugar_temp_dir")).toString();
+    tmpdir_ = stored.isEmpty() ? filedir(QStringLiteral(".."), QStringLiteral("tempdata")) : stored;
     QDir dir(tmpdir_);
     if (!dir.exists()) {
         if (QDir().mkdir(tmpdir_)) writeFileAtomic(dir.filePath(kTempMarker), QByteArray());
-    } else if (!QFileInfo::exists(dir.filePath(kTempMarker)) &&
-               dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) {
-        writeFileAtomic(dir.filePath(kTempMarker), QByteArray());
+    } else if (!QFileInfo::exists(dir.filePath(kTempMarker))) {
+        if (stored.isEmpty()) {
+            if (dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+                writeFileAtomic(dir.filePath(kTempMarker), QByteArray());
+        } else {
+            // A folder of the user's is never marked: the program works in its own subfolder.
+            tmpdir_ = dir.filePath(QStringLiteral("corvane-tmp"));
+            if (!QFileInfo::exists(tmpdir_) && QDir().mkdir(tmpdir_))
+                writeFileAtomic(QDir(tmpdir_).filePath(kTempMarker), QByteArray());
+        }
     }
     if (!dgi.localDesktop && dgi.extraProjectInit) dgi.extraProjectInit();
 }

@@ -37,6 +37,14 @@ PyMethodDef callDef = {"loader", callCapsule, METH_VARARGS, nullptr};
 
 void setScriptConverter(ScriptConverter c) { converter() = std::move(c); }
 
+std::optional<QString> convertScript(const QString& qsText, QString* error) {
+    if (!converter()) {
+        if (error) *error = QStringLiteral("no script converter");
+        return std::nullopt;
+    }
+    return converter()(qsText, error);
+}
+
 bool ScriptEngine::ready() {
     if (!Py_IsInitialized()) return false;
     if (glue_) return true;

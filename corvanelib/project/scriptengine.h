@@ -19,6 +19,8 @@ class Project;
 // QS text in, module text out; nothing with *error set when it cannot convert.
 using ScriptConverter = std::function<std::optional<QString>(const QString& qsText, QString* error)>;
 void setScriptConverter(ScriptConverter converter);
+// The installed converter's module text; nothing with *error set without one.
+std::optional<QString> convertScript(const QString& qsText, QString* error);
 
 class ScriptEngine {
 public:

@@ -233,14 +233,32 @@ TEST_F(StartSequence, ConnectionDialogWithoutChoiceEndsWithItsLoopStatus) {
     EXPECT_TRUE(recorded.calls.filter(QStringLiteral("load_db")).isEmpty());
 }
 
-TEST_F(StartSequence, NoConnectionDialogBuiltInSaysSo) {
+// Without another factory the start shows the built-in dialog; closed without a
+// choice, nothing is loaded.
+TEST_F(StartSequence, BuiltInConnectionDialogIsShown) {
     test::FakePrompt person;  // a desktop where someone answers
     test::Installed desktop(&person);
-    LogCapture log;
+    QTemporaryDir profiles;
+    HXSettings().writeEntry(QStringLiteral("rucomportamiento/profiles_folder"), profiles.path());
     withProject();
-    EXPECT_EQ(run({}), 0);
-    EXPECT_TRUE(log.has(Level::Warning, QStringLiteral("No connection dialog is available")));
-    EXPECT_TRUE(log.has(Level::Warning, kNoConnection));
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<DlgConnect*>(w); d && d->isVisible()) {
+                shown = d->windowTitle();
+                d->close();
+            }
+        QCoreApplication::exit(4);
+    });
+    try {
+        run({});
+        ADD_FAILURE() << "went on";
+    } catch (const SystemExit& e) {
+        EXPECT_EQ(e.code, QVariant(4));
+    }
+    HXSettings().writeEntry(QStringLiteral("rucomportamiento/profiles_folder"), QString());
+    EXPECT_EQ(shown, QStringLiteral("Acceso"));
+    EXPECT_TRUE(recorded.calls.filter(QStringLiteral("load_db")).isEmpty());
 }
 
 // Off screen nobody could fill the dialog in: it is not shown, and the start

@@ -477,7 +477,8 @@ TEST(SystemDefinitions, FieldDetails) {
     EXPECT_EQ(modules->fieldNameToAlias("idmodulo"), "Id. del Módulo");
     EXPECT_EQ(modules->fieldTableM1("idarea"), QVariant("hxareas"));
     EXPECT_FALSE(modules->field("idarea")->visibleGrid());
-    EXPECT_EQ(modules->field("version")->regExpValidator(), "[0-9]\\.[0-9]");
+    EXPECT_EQ(modules->field("version")->regExpValidator(), "[0-9]+(\\.[0-9]+)*");
+    EXPECT_EQ(modules->field("version")->length(), 15);  // "1.10", "2.4.1"
     EXPECT_EQ(modules->field("version")->defaultValue(), QVariant("0.0"));
     EXPECT_FALSE(modules->field("version")->editable());
     EXPECT_EQ(modules->field("bloqueo")->defaultValue(), QVariant(true));

@@ -128,6 +128,9 @@ kzApp = _corvane.kzApp()
 HXUtil = _corvane.HXUtil
 HXSqlCursor = bound_class("HXSqlCursor")
 KZUnpacker = bound_class("KZUnpacker")
+HXModuleFolders = bound_class("HXModuleFolders")
+HXPackageLoader = bound_class("HXPackageLoader")
+HXDbDumper = bound_class("HXDbDumper")
 
 
 class FormDBWidget(_corvane.FormDBWidget):
