@@ -188,6 +188,8 @@ std::optional<QString> HXManagerModules::shaOfFile(const QString& n) {
 bool HXManagerModules::setContent(const QString& n, const QString& idM, const QString& c) {
     if (!conn_) return false;
     auto lit = [this](const QVariant& v) { return conn_->formatValue(QStringLiteral("string"), v); };
+    // The contents as they are: a "string" literal would reduce translation wrappers in them.
+    const QString content = conn_->formatValue(QStringLiteral("stringlist"), c);
     QString error;
     const auto rows = rowsOf(conn_, QStringLiteral("SELECT nombre FROM hxfiles WHERE nombre = %1").arg(lit(n)), &error);
     if (!rows) {
@@ -199,9 +201,9 @@ bool HXManagerModules::setContent(const QString& n, const QString& idM, const QS
     const QString sql =
         rows->isEmpty()
             ? QStringLiteral("INSERT INTO hxfiles (nombre, idmodulo, sha, contenido, bloqueo) VALUES (%1, %2, %3, %4, %5)")
-                  .arg(lit(n), lit(idM), lit(sha), lit(c), conn_->formatValue(QStringLiteral("unlock"), true))
+                  .arg(lit(n), lit(idM), lit(sha), content, conn_->formatValue(QStringLiteral("unlock"), true))
             : QStringLiteral("UPDATE hxfiles SET idmodulo = %2, sha = %3, contenido = %4 WHERE nombre = %1")
-                  .arg(lit(n), lit(idM), lit(sha), lit(c));
+                  .arg(lit(n), lit(idM), lit(sha), content);
     std::unique_ptr<XJSqlStatement> cur = conn_->cursor();
     if (!cur || !cur->execute(sql)) {
         printError("setContent", cur ? cur->lastError() : QStringLiteral("sin conexión"));

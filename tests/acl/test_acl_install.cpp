@@ -184,6 +184,11 @@ TEST_F(AclInstall, SetContentUpdatesOrInsertsTheRow) {
     ASSERT_TRUE(mm->setContent(QStringLiteral("notas.xml"), QStringLiteral("sys"), QStringLiteral("<b o='1'/>")));
     EXPECT_EQ(mm->content(QStringLiteral("notas.xml")), QStringLiteral("<b o='1'/>"));
     EXPECT_EQ(mm->idModuleOfFile(QStringLiteral("notas.xml")), QStringLiteral("sys"));
+    // A file's text is stored as it is, translation wrappers included.
+    const QString wrapped = QStringLiteral("<alias>QT_TRANSLATE_NOOP(\"MetaData\",\"Nombre\")</alias>");
+    ASSERT_TRUE(mm->setContent(QStringLiteral("otro.xml"), QStringLiteral("sys"), wrapped));
+    EXPECT_EQ(mm->content(QStringLiteral("otro.xml")), wrapped);
+    ASSERT_TRUE(mm->setContent(QStringLiteral("notas.xml"), QStringLiteral("sys"), QStringLiteral("<b o='1'/>")));
     auto cur = project->conn->cursor();
     ASSERT_TRUE(cur->execute(QStringLiteral("SELECT count(*), max(sha) FROM hxfiles WHERE nombre = 'notas.xml'")));
     const XJRow r = cur->fetchOne();
