@@ -15,6 +15,7 @@
 #include "legacy/hxtexteditoutput.h"
 #include "legacy/legacywidgets.h"
 #include "legacy/numberlocale.h"
+#include "mainform/talmirmainform.h"
 #include "dgi/userprompt.h"
 #include "main/connectiondialog.h"
 #include "core/commandline.h"
@@ -140,6 +141,7 @@ struct Run {
 void registerStartComponents() {
     registerDgiInterfaces();
     legacy::registerLegacyClasses();
+    registerTalmirMainForm();
 }
 
 int mainScript() {
