@@ -465,7 +465,9 @@ void TalmirMainForm::addRecent(QAction* action) {
                 known = true;
                 continue;
             }
-            cloneAction(a, group);
+            // Copies forward to the tree's action, which outlives this group.
+            QAction* source = findAction(ag_menu_, a->objectName());
+            cloneAction(source ? source : a, group);
         }
         delete ag_rec_;
     }
@@ -556,6 +558,9 @@ void TalmirMainForm::readState() {
 void TalmirMainForm::loadTabs() {
     if (!ag_menu_) return;
     removeAllPages();
+    // The stored lists refresh the copies, so none forwards to a rebuilt tree's old action.
+    delete ag_rec_;
+    delete ag_mar_;
     HXSettings s;
     for (const QString& name : s.readListEntry(dbKey("openActions"))) {
         QAction* a = findAction(ag_menu_, name);
