@@ -177,6 +177,8 @@ void TalmirMainForm::updateActionGroup() {
     titleAction(ag_menu_, trScripts(QStringLiteral("Menú")), QIcon());
 
     for (const QString& idA : env_->listIdAreas()) {
+        log().debug(QStringLiteral("updateActionGroup: área %s (%s): módulos %s"), idA, env_->idAreaToDescription(idA),
+                    env_->listIdModules(idA).join(QLatin1Char(',')));
         QActionGroup* area = newGroup(ag_menu_, idA);
         titleAction(area, env_->idAreaToDescription(idA), iconFromMineSource(QStringLiteral("folder.png")));
         for (const QString& idM : env_->listIdModules(idA)) {
