@@ -80,7 +80,9 @@ public:
         return p && p->version().toUpper().contains(QLatin1String("USER"));
     }
     QString sharedSetting(const QString& key) override {
-        if (!kzApp()->db()) return QString();
+        // The table appears with the metadata manager's delayed start; until then nothing is set.
+        XJConnection* c = kzApp()->db();
+        if (!c || !c->existsTable(QStringLiteral("hxsettings"))) return QString();
         const QVariant v = HXUtil().sqlSelect(QStringLiteral("hxsettings"), QStringLiteral("valor"),
                                               QStringLiteral("hxkey = '%1'").arg(QString(key).replace('\'', "''")));
         return v.type() == QVariant::Bool ? QString() : v.toString();

@@ -3,15 +3,29 @@
 #include "mainform/talmirmainform.h"
 
 #include <QPointer>
+#include <cstdlib>
 
 namespace corvane {
 
 namespace {
 
+// A script's exit request ends the process through exit(): the module then goes
+// with the static registry, after the display plug-in; its window is left to the
+// process end rather than torn down against a platform that is gone.
+bool& exiting() {
+    static bool flag = false;
+    return flag;
+}
+
 class TalmirModule : public HXMainFormModule {
 public:
-    TalmirModule() : window_(new TalmirMainForm(projectMainFormEnv())) {}
-    ~TalmirModule() override { delete window_.data(); }
+    TalmirModule() : window_(new TalmirMainForm(projectMainFormEnv())) {
+        static const bool registered = std::atexit([] { exiting() = true; }) == 0;
+        Q_UNUSED(registered);
+    }
+    ~TalmirModule() override {
+        if (!exiting()) delete window_.data();
+    }
     HXMainWindow* mainWindow() override { return window_.data(); }
     void clearMainWindow() override {
         delete window_.data();
