@@ -593,7 +593,6 @@ bool TalmirMainForm::exit() {
     }
     writeState();
     removeEventFilter(this);
-    exiting_ = true;
     kzApp()->generalExit(false);
     removeAllPages();
     return true;

@@ -109,7 +109,6 @@ private:
     std::unique_ptr<Ui::TalmirMainWindow> ui;
     QPointer<QWidget> w_ptr_;
     bool helpConnected_ = false;
-    bool exiting_ = false;
 };
 
 // Registers the style module "corvanelib.plugins.mainform.talmir.talmir".
