@@ -2,6 +2,7 @@
 
 #include "mainform/windowform.h"
 
+#include "acl/hxaccesscontrollists.h"
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/hxsettings.h"
@@ -43,6 +44,10 @@ public:
         if (mm()) mm()->setActiveIdModule(idM);
     }
 
+    void processAccessRules(QObject* window) override {
+        Project* p = Project::instance();
+        if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(window);
+    }
     QWidget* createMasterForm(const QString& actionName, QWidget* parent) override {
         Project* p = Project::instance();
         XMLActionPtr action = p ? p->actions.value(actionName) : nullptr;

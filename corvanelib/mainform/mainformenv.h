@@ -10,6 +10,7 @@
 #include <optional>
 
 class QMainWindow;
+class QObject;
 class QWidget;
 
 namespace corvane {
@@ -31,6 +32,8 @@ public:
     // The module's window form built from its text (a hidden main window holding
     // its actions), or null when it gives none. The caller owns the result.
     virtual QWidget* createUI(const QString& fileName, const QString& text);
+    // Applies the connected user's access rules to a module window (its actions).
+    virtual void processAccessRules(QObject* window) { Q_UNUSED(window); }
     // The master form of an action, parent `parent`; null when none can be made.
     virtual QWidget* createMasterForm(const QString& actionName, QWidget* parent) = 0;
     // The action's main script (execDefaultScript).

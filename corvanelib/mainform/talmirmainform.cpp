@@ -233,6 +233,7 @@ QActionGroup* TalmirMainForm::widgetActions(const QString& formFile, QActionGrou
     }
     window->setObjectName(group->objectName());
     window->hide();
+    env_->processAccessRules(window);  // hidden actions give hidden copies, left out of the docks
     const bool reduced = HXSettings().boolValue(QStringLiteral("rucomportamiento/ActionsMenuRed"), false);
     const QDomElement root = doc.documentElement();
     QActionGroup* actions = newGroup(group, group->objectName() + QStringLiteral("Actions"));

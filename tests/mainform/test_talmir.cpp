@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +96,11 @@ public:
         return n.startsWith(QLatin1Char('b')) ? std::optional<QString>(QStringLiteral("m2")) : std::nullopt;
     }
     void setActiveIdModule(const QString& idM) override { calls << QStringLiteral("active:") + idM; }
+    QString hidden;  // the action the access rules hide
+    void processAccessRules(QObject* window) override {
+        calls << QStringLiteral("acl:") + window->objectName();
+        if (auto* a = hidden.isEmpty() ? nullptr : window->findChild<QAction*>(hidden)) a->setVisible(false);
+    }
     QWidget* createMasterForm(const QString& actionName, QWidget* parent) override {
         opened << actionName;
         auto* w = new QWidget(parent);
@@ -268,6 +274,23 @@ TEST_F(Talmir, DispatchBySignature) {
     trigger(*w, "a3");  // its connection is not "activated()": nothing
     EXPECT_TRUE(env.calls.isEmpty());
     EXPECT_TRUE(env.opened.isEmpty());
+}
+
+TEST_F(Talmir, AccessRulesHideModuleActions) {
+    env.hidden = "a2";
+    auto w = start();
+    EXPECT_TRUE(env.calls.contains("acl:m1"));
+    EXPECT_TRUE(env.calls.contains("acl:m2"));
+    QStringList rows;
+    for (QTreeWidgetItemIterator it(w->dck_mod_->lw_); *it; ++it) rows << (*it)->text(1);
+    EXPECT_TRUE(rows.contains("a1"));
+    EXPECT_FALSE(rows.contains("a2"));
+    env.calls.clear();
+    w->triggerAction("triggered():execDefaultScript():a2");  // hidden: ignored
+    EXPECT_TRUE(env.calls.isEmpty());
+    QStringList menu;
+    dumpMenu(menuCorvane(*w), 0, menu);
+    for (QAction* a : menuCorvane(*w)->findChildren<QAction*>("a2")) EXPECT_FALSE(a->isVisible());
 }
 
 TEST_F(Talmir, EachModuleInitRunsOnce) {
