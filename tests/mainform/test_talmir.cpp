@@ -425,6 +425,10 @@ TEST_F(Talmir, ReinitRebuildsAndKeepsRecents) {
     dumpMenu(menuCorvane(*w), 0, menu);
     EXPECT_EQ(menu.first(), "Area A >");
     EXPECT_EQ(menu.count("&Salir"), 1);
+    // Each help entry still opens its dialog once.
+    prompt.asked.clear();
+    w->findChild<QAction*>("aboutQtAction")->trigger();
+    EXPECT_EQ(prompt.asked, QStringList({"aboutQt"}));
     // The refreshed recent row reaches the rebuilt tree's command.
     env.opened.clear();
     w->dck_rec_->activateAction(w->dck_rec_->lw_->topLevelItem(0));
