@@ -19,6 +19,7 @@
 #include "legacy/hxtexteditoutput.h"
 #include "legacy/legacywidgets.h"
 #include "legacy/numberlocale.h"
+#include "mainform/talmirmainform.h"
 #include "dgi/userprompt.h"
 #include "main/connectiondialog.h"
 #include "core/commandline.h"
@@ -146,6 +147,7 @@ void registerStartComponents() {
     registerRemoteInterfaces();
     style_corvane::registerCorvaneStyle();
     legacy::registerLegacyClasses();
+    registerTalmirMainForm();
 }
 
 int mainScript() {

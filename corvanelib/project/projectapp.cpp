@@ -15,10 +15,12 @@
 #include "qs/generator.h"
 #include "script/pycall.h"
 #include "qs/pytnyzer.h"
+#include "project/selftest.h"
 #include "qs/qsfrontend.h"
 #include "sql/xjconnection.h"
 
 #include <QSplashScreen>
+#include <cstdio>
 
 namespace corvane {
 
@@ -113,7 +115,12 @@ public:
     void rollbackOpenTransaction() override {
         if (p_.conn && p_.conn->transactionLevel() > 0) p_.conn->rollbackTransaction();
     }
-    QString test() override { return QStringLiteral("0/0"); }
+    QString test() override {
+        QString error;
+        const QString result = runSelfTests(QString(), &error);
+        if (!error.isEmpty()) std::fputs(error.toUtf8().constData(), stderr);
+        return result;
+    }
 
     // Through the one conversion (script/pycall.h): our objects reach the script
     // as their wrappers; a result without a Qt value comes back as a PyRef.

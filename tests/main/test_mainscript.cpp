@@ -354,13 +354,14 @@ TEST(Program, ConnectStringLoadsTheModulesAndEndsWithStatusZero) {
     QTemporaryDir work;
     QProcess corvane;
     corvane.setWorkingDirectory(work.path());
-    corvane.start(QStringLiteral(CORVANE_EXE), {QStringLiteral("-c"), QStringLiteral("somefile.sqlite3")});
+    // --test ends the start after the modules and the self-tests, behind the main window.
+    corvane.start(QStringLiteral(CORVANE_EXE),
+                  {QStringLiteral("-c"), QStringLiteral("somefile.sqlite3"), QStringLiteral("--test")});
     ASSERT_TRUE(corvane.waitForFinished(60000));
     const QString err = QString::fromUtf8(corvane.readAllStandardError());
     EXPECT_EQ(corvane.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(corvane.exitCode(), 0) << err.toStdString();
-    // The SQLite driver makes the missing file; without a main window the start ends after the modules.
-    EXPECT_TRUE(err.contains(QStringLiteral("the modules are loaded, Corvane ends here."))) << err.toStdString();
+    // The SQLite driver makes the missing file.
     EXPECT_TRUE(QFileInfo::exists(work.filePath(QStringLiteral("somefile.sqlite3"))));
     EXPECT_TRUE(corvane.readAllStandardOutput().endsWith("Closing Corvane...\n"));
 }

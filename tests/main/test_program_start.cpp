@@ -59,7 +59,8 @@ TEST(ProgramTrace, TraceDebugReadsOnlyFilesThatExist) {
     ASSERT_TRUE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(CORVANE_DEMO_DIR),
                                                          work.filePath(QStringLiteral("agenda"))}) == 0);
     ASSERT_TRUE(loadModule(work.path(), QStringLiteral("demo.sqlite3"), QStringLiteral("agenda")));
-    const Outcome r = runCorvane(work.path(), {QStringLiteral("-c"), QStringLiteral("demo.sqlite3"), QStringLiteral("--trace-debug")});
+    const Outcome r = runCorvane(work.path(), {QStringLiteral("-c"), QStringLiteral("demo.sqlite3"), QStringLiteral("--trace-debug"),
+                                               QStringLiteral("--preload")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("corvanelib.projectglue:"))) << r.out.left(2000).toStdString();

@@ -49,7 +49,11 @@ protected:
     QStringList cachedFiles() const {
         QStringList out;
         QDirIterator it(work + QStringLiteral("/tempdata/cache"), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) out << it.next().mid(work.size() + QStringLiteral("/tempdata/cache/").size());
+        while (it.hasNext()) {
+            const QString f = it.next().mid(work.size() + QStringLiteral("/tempdata/cache/").size());
+            // Module icons the main window shows are cached apart from the keyed files.
+            if (!f.contains(QLatin1String("/cacheXPM/"))) out << f;
+        }
         out.sort();
         return out;
     }

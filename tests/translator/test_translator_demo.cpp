@@ -40,10 +40,9 @@ TEST_F(TranslatorDemo, TheProgramInstallsTheTranslators) {
     QString out;
     ASSERT_EQ(runProgram({QStringLiteral("LANG=fr_FR.UTF-8"), QStringLiteral("LC_ALL=fr_FR.UTF-8")}, &out), 0)
         << out.toStdString();
-    // The demo's French catalogue loads; the system module ships none yet.
+    // The demo's French catalogue and the system module's load.
     EXPECT_FALSE(out.contains(QStringLiteral("agenda.fr"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("For some reason, i cannot load '"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("translations/sys.fr.ts'"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("translations/sys.fr.ts'"))) << out.toStdString();
 }
 
 }  // namespace
