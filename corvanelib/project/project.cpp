@@ -463,7 +463,8 @@ bool Project::parseScript(const QString& scriptname, const QString& txt_, QStrin
         return false;
     }
     const QString target = scriptname + QStringLiteral(".py");
-    if (QFileInfo::exists(target) && !package().no_python_cache) return true;
+    // A module another converter version wrote is converted again.
+    if (QFileInfo::exists(target) && !package().no_python_cache && isCurrentConversion(target)) return true;
     HXSettings settings;
     if (settings.boolValue(QStringLiteral("application/isDebuggerMode"), false)) {
         const QString sep = HXUtil::getOS() == QLatin1String("WIN32") ? QStringLiteral("\\") : QStringLiteral("/");

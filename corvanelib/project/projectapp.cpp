@@ -190,6 +190,7 @@ std::optional<QString> convertQs(const QString& text, QString* error) {
 
 void registerProjectSubsystem() {
     setScriptConverter(convertQs);
+    setConversionCheck(qs::isCurrentConversion);
     // The manager's query definitions become free queries.
     HXSqlQuery::registerManagerQueries();
     projectServices().popupWarn = [](const QString& text) { kzApp()->popupWarn(text); };

@@ -37,6 +37,19 @@ PyMethodDef callDef = {"loader", callCapsule, METH_VARARGS, nullptr};
 
 void setScriptConverter(ScriptConverter c) { converter() = std::move(c); }
 
+namespace {
+ConversionCheck& conversionCheck() {
+    static ConversionCheck c;
+    return c;
+}
+}  // namespace
+
+void setConversionCheck(ConversionCheck check) { conversionCheck() = std::move(check); }
+
+bool isCurrentConversion(const QString& modulePath) {
+    return !conversionCheck() || conversionCheck()(modulePath);
+}
+
 std::optional<QString> convertScript(const QString& qsText, QString* error) {
     if (!converter()) {
         if (error) *error = QStringLiteral("no script converter");

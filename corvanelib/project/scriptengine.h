@@ -21,6 +21,10 @@ using ScriptConverter = std::function<std::optional<QString>(const QString& qsTe
 void setScriptConverter(ScriptConverter converter);
 // The installed converter's module text; nothing with *error set without one.
 std::optional<QString> convertScript(const QString& qsText, QString* error);
+// Whether a generated module was written by the converter in use (true without a check).
+using ConversionCheck = std::function<bool(const QString& modulePath)>;
+void setConversionCheck(ConversionCheck check);
+bool isCurrentConversion(const QString& modulePath);
 
 class ScriptEngine {
 public:

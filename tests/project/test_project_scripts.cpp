@@ -308,6 +308,30 @@ TEST_F(Scripts, AGeneratedModuleIsReusedUnlessNoPythonCacheIsSet) {
     EXPECT_FALSE(raised.isEmpty());
 }
 
+// A module written by another converter version is converted again on the next
+// load; one the converter in use wrote is kept.
+TEST_F(Scripts, AModuleOfAnotherConverterVersionIsConvertedAgain) {
+    loadModule();
+    int conversions = 0;
+    setScriptConverter([&](const QString&, QString*) -> std::optional<QString> {
+        ++conversions;
+        return QStringLiteral("# current\nclass FormInternalObj(object):\n    pass\n");
+    });
+    setConversionCheck([](const QString& path) { return readBytes(path).startsWith("# current"); });
+    const QString qs = project->files.value(QStringLiteral("soloqs.qs"))->path;
+    {
+        QFile old(qs + QStringLiteral(".py"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("# older\nclass FormInternalObj(object):\n    pass\n");
+    }
+    ASSERT_TRUE(project->parseScript(qs));
+    EXPECT_EQ(conversions, 1);
+    EXPECT_TRUE(readBytes(qs + QStringLiteral(".py")).startsWith("# current"));
+    ASSERT_TRUE(project->parseScript(qs));
+    EXPECT_EQ(conversions, 1);
+    setConversionCheck(nullptr);
+}
+
 // Static folders: a ready module there replaces the registered one; otherwise a
 // QS file there replaces the cached one (a registered ready module still wins).
 class FakeStatic : public HXStaticLoader {
