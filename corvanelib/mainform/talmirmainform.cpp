@@ -5,6 +5,7 @@
 #include "ui_talmirmainwindow.h"
 
 #include "application/hxapplication.h"
+#include "core/xmltree.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
 #include "core/userprompt.h"
@@ -218,7 +219,7 @@ void TalmirMainForm::updateActionGroup() {
 QActionGroup* TalmirMainForm::widgetActions(const QString& formFile, QActionGroup* group) {
     const std::optional<QString> text = env_->contentCached(formFile);
     QDomDocument doc;
-    if (!text || text->isEmpty() || !doc.setContent(*text)) {
+    if (!text || text->isEmpty() || !setDomContent(doc, *text)) {
         log().warning(QStringLiteral("No se ha podido cargar %s"), formFile);
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "mainform/windowform.h"
 
+#include "core/xmltree.h"
+
 #include <QAction>
 #include <QDomDocument>
 #include <QIcon>
@@ -51,7 +53,7 @@ void setWindowFormBuilder(WindowFormBuilder builder) { builderSlot() = std::move
 QWidget* buildWindowForm(const QString& fileName, const QString& text) {
     if (builderSlot()) return builderSlot()(fileName, text);
     QDomDocument doc;
-    if (!doc.setContent(text)) return nullptr;
+    if (!setDomContent(doc, text)) return nullptr;
     const QDomElement root = doc.documentElement();
     const QDomElement widget = root.firstChildElement(QStringLiteral("widget"));
     if (widget.attribute(QStringLiteral("class")) != QLatin1String("QMainWindow")) return nullptr;

@@ -1,5 +1,6 @@
 #include "project/hxmodulefolders.h"
 
+#include "core/xmltree.h"
 #include "core/hxsettings.h"
 #include "cursor/hxutil.h"
 #include "project/scriptengine.h"
@@ -66,7 +67,7 @@ QVariantMap HXModuleFolders::readModDescription(const QString& path) {
     const QString text = decodeFile(path, bytes);
     QVariantMap m;
     QDomDocument doc;
-    if (doc.setContent(text)) {
+    if (setDomContent(doc, text)) {
         const QDomElement root = doc.documentElement();
         if (root.tagName() != QLatin1String("MODULE")) {
             fail(QStringLiteral("Error en la carga del fichero xml .mod"));

@@ -1,5 +1,6 @@
 #include "project/hxpackageloader.h"
 
+#include "core/xmltree.h"
 #include "core/logging.h"
 #include "core/userprompt.h"
 #include "cursor/hxutil.h"
@@ -103,7 +104,7 @@ bool HXPackageLoader::loadModulesDef(KZUnpacker& reader) {
     const QString text = reader.getText();
     if (!reader.lastOk()) return fail(readerErrors(reader));
     QDomDocument doc;
-    if (!doc.setContent(text)) return fail(QStringLiteral("Error XML al intentar cargar la definición de los módulos."));
+    if (!setDomContent(doc, text)) return fail(QStringLiteral("Error XML al intentar cargar la definición de los módulos."));
     const QDomElement root = doc.documentElement();
     if (!checkProjectName(root.attribute(QStringLiteral("projectname")))) return false;
     ModuleDb db(conn_);
@@ -155,7 +156,7 @@ bool HXPackageLoader::loadFilesDef(KZUnpacker& reader) {
     const QString text = reader.getText();
     if (!reader.lastOk()) return fail(readerErrors(reader));
     QDomDocument doc;
-    if (!doc.setContent(text)) return fail(kFilesDefXml);
+    if (!setDomContent(doc, text)) return fail(kFilesDefXml);
     for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString name = childText(e, "name");
         if (name.isEmpty() || childText(e, "skip") == QLatin1String("true")) continue;
@@ -346,11 +347,11 @@ QVariantMap HXPackageLoader::localChanges() {
         db.value(QStringLiteral("SELECT filesdef FROM hxupdates WHERE actual = %1").arg(db.lit(true, QStringLiteral("bool"))));
     if (!logged) return none;
     QDomDocument newDoc, oldDoc;
-    if (!newDoc.setContent(*logged)) {
+    if (!setDomContent(newDoc, *logged)) {
         UserPrompt::get().critical(nullptr, QStringLiteral("Error"), kFilesDefXml);
         return none;
     }
-    oldDoc.setContent(xmlFilesDefBd());
+    setDomContent(oldDoc, xmlFilesDefBd());
     return diffXmlFilesDef(filesDefToArray(oldDoc), filesDefToArray(newDoc));
 }
 

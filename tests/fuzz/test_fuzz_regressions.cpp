@@ -62,6 +62,12 @@ TEST(FuzzRegressions, DeepNestingIsRefusedNotFollowed) {
         {"acl", "<ACL><name>x</name><table>" + open + close + "</table></ACL>"},
         {"kut", "<KugarTemplate><Detail Level=\"0\">" + open + close + "</Detail></KugarTemplate>"},
         {"kutdata", "<!DOCTYPE QUERY_DATA><queryData>" + open + close + "</queryData>"},
+        {"mod", "<!DOCTYPE MODULE><MODULE><name>m</name>" + open + close + "</MODULE>"},
+        // Deeper than the loader builds, shallower than the element tree refuses.
+        {"ui", "<!DOCTYPE UI><UI version=\"3.3\"><widget class=\"QWidget\"><property name=\"name\"><cstring>f</cstring></property>" +
+                   QByteArray("<widget class=\"QFrame\">").repeated(400) + QByteArray("</widget>").repeated(400) +
+                   "</widget></UI>"},
+        {"pkg", QByteArray("\x00\x00\x00\x05", 4) + "1.0.0" + QByteArray("\xff\xff\xff\xf0", 4) + "corto"},
         {"qsxml", "<Source>" + QByteArray("<Parentheses>").repeated(depth) + QByteArray("</Parentheses>").repeated(depth) +
                       "</Source>"},
         {"qs", "var x = " + QByteArray(depth, '(') + "1" + QByteArray(depth, ')') + ";"},

@@ -1,0 +1,23 @@
+// Module packages as the package loader reads them: the version, then records
+// until one does not read whole.
+#include "fuzztarget.h"
+
+#include "project/kzunpacker.h"
+
+#include <QTemporaryFile>
+
+CORVANE_FUZZ_READER(pkg) {
+    QTemporaryFile file;
+    if (!file.open()) return 0;
+    file.write(reinterpret_cast<const char*>(data), qint64(size));
+    file.close();
+    corvane::KZUnpacker unpacker(file.fileName());
+    (void)unpacker.getVersion();
+    // Each record takes at least its four length bytes.
+    for (size_t i = 0; i <= size / 4 + 1; ++i) {
+        (void)(i % 2 ? unpacker.getBinary() : QByteArray(unpacker.getText().toUtf8()));
+        if (!unpacker.lastOk()) break;
+    }
+    (void)unpacker.errorMessages();
+    return 0;
+}
