@@ -139,10 +139,10 @@ QToolButton* HXFormDB::barButton(const QString& objectName, const QString& icon,
     b->setFocusPolicy(Qt::NoFocus);
     b->setIcon(formIcon(icon));
     b->setIconSize(iconSize_);
-    if (!shortcut.isEmpty()) b->setShortcut(QKeySequence(shortcut));
     b->setToolTip(text);
     b->setWhatsThis(text);
-    b->setText(text);
+    b->setText(text);  // before the shortcut: setText sets the text's mnemonic as shortcut
+    if (!shortcut.isEmpty()) b->setShortcut(QKeySequence(shortcut));
     bottomToolbar->layout()->addWidget(b);
     return b;
 }
@@ -285,7 +285,7 @@ void HXFormDB::showEvent(QShowEvent* e) {
 }
 
 bool HXFormDB::initScript() {
-    if (!_loaded) return false;
+    if (!_loaded || !Py_IsInitialized()) return false;
     script::GilLock lock;
     if (!iface_ && widget_) iface_ = script::wrap(widget_);
     if (widget_) {
@@ -371,11 +371,13 @@ void HXFormDB::focusInEvent(QFocusEvent* e) {
 }
 
 void HXFormDB::bindIface() {
+    if (!Py_IsInitialized()) return;
     script::GilLock lock;
     oldFormObj = iface_;
 }
 
 void HXFormDB::unbindIface() {
+    if (!Py_IsInitialized()) return;
     script::GilLock lock;
     if (iface_) iface_ = oldFormObj;
 }
@@ -383,7 +385,7 @@ void HXFormDB::unbindIface() {
 bool HXFormDB::isIfaceBind() const { return static_cast<bool>(iface_); }
 
 QString HXFormDB::script() const {
-    if (!iface_) return QString();
+    if (!iface_ || !Py_IsInitialized()) return QString();
     script::GilLock lock;
     PyRef s = PyRef::steal(PyObject_Str(iface_.get()));
     if (!s) {

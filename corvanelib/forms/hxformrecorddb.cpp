@@ -301,6 +301,7 @@ void HXFormRecordDB::loadControls() {
         pushButtonCancel->setToolTip(cancelText);
         pushButtonCancel->setWhatsThis(cancelText);
         pushButtonCancel->setText(cancelText);
+        pushButtonCancel->setShortcut(QKeySequence(QStringLiteral("Esc")));
         pushButtonCancel->show();
     }
     if (mode == HXSqlCursor::Browse) {
