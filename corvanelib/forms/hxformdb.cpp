@@ -1,5 +1,6 @@
 #include "forms/hxformdb.h"
 
+#include "acl/hxaccesscontrollists.h"
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/hxsettings.h"
@@ -182,7 +183,7 @@ void HXFormDB::loadControls() {
 
 void HXFormDB::initForm() {
     Project* p = Project::instance();
-    if (p && p->acl()) QMetaObject::invokeMethod(p->acl(), "process", Qt::DirectConnection, Q_ARG(QObject*, this));
+    if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(this);
     loadControls();
     if (_action && !_action->table().isEmpty()) {
         if (!cursor_ || !cursor_->action() || cursor_->action()->table() != _action->table()) {
@@ -238,9 +239,7 @@ QObject* HXFormDB::contextObject() const {
 void HXFormDB::setCursor(HXSqlCursor* c) {
     if (c != cursor_ && cursor_ && oldCursorCtxt) cursor_->setContext(oldCursorCtxt);
     if (!c) return;
-    if (cursor_) disconnect(cursor_, &QObject::destroyed, this, nullptr);
-    cursor_ = c;
-    connect(c, &QObject::destroyed, this, [this] { cursor_ = nullptr; });
+    cursor_ = c;  // a guarded pointer: the form forgets a cursor that is destroyed
     if (iface_ || widget_) {
         oldCursorCtxt = c->context();
         if (QObject* ctx = contextObject()) c->setContext(ctx);

@@ -1,5 +1,6 @@
 #include "forms/hxformrecorddb.h"
 
+#include "acl/hxaccesscontrollists.h"
 #include "core/logging.h"
 #include "core/userprompt.h"
 #include "cursor/hxsqlcursor.h"
@@ -73,7 +74,7 @@ void HXFormRecordDB::setup(bool) {
     load();
     initForm();
     Project* p = Project::instance();
-    if (p && p->acl()) QMetaObject::invokeMethod(p->acl(), "process", Qt::DirectConnection, Q_ARG(QObject*, this));
+    if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(this);
 }
 
 void HXFormRecordDB::initForm() {

@@ -51,6 +51,7 @@ void registerForms() {
         else if (auto* w = qobject_cast<QWidget*>(o))
             w->show();
     };
+    f.release = [](PyObject* pyForm) { delete qobject_cast<HXFormDB*>(script::unwrap(pyForm)); };
 }
 
 }  // namespace corvane
