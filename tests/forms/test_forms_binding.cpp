@@ -4,6 +4,7 @@
 #include "../script/pyembed.h"
 
 #include "../cursor/cursorfixture.h"
+#include "forms/hxformdb.h"
 #include "forms/hxformrecorddb.h"
 #include "script/pycall.h"
 
@@ -65,6 +66,47 @@ TEST_F(FormsBindingTest, ValidateFormHookDecidesTheAccept) {
         ASSERT_TRUE(corvane::test::exec("if f.isVisible(): f.reject()\n"));
         exec("DELETE FROM clientes WHERE codcliente = '000009'");
         delete c;
+    }
+}
+
+// The master form with a script interface: preloadMainFilter's answer, one init
+// then one formReady however often the form is shown.
+TEST_F(FormsBindingTest, MasterFormHooksRunOnce) {
+    struct Case {
+        const char* filter;
+        const char* expected;
+    } cases[] = {{"''", ""}, {"'codpais = \\'ES\\''", "codpais = 'ES'"}};
+    for (const Case& k : cases) {
+        auto action = std::make_shared<HXAction>(QStringLiteral("clientes"));
+        action->setTable(QStringLiteral("clientes"));
+        auto* form = new HXFormDB(nullptr, action);
+        form->setup(false);
+        {
+            script::GilLock lock;
+            PyRef w = script::wrap(form);
+            PyObject_SetAttrString(PyImport_AddModule("__main__"), "f", w.get());
+        }
+        ASSERT_TRUE(corvane::test::exec(QStringLiteral("class I:\n"
+                                                       "    def __init__(self): self.calls = []\n"
+                                                       "    def init(self): self.calls.append('init')\n"
+                                                       "    def preloadMainFilter(self): return %1\n"
+                                                       "i = I()\n"
+                                                       "f.iface = i\n"
+                                                       "f.formReady.connect(lambda: i.calls.append('ready'))\n")
+                                            .arg(QString::fromUtf8(k.filter))));
+        form->load();
+        form->initForm();
+        ASSERT_NE(form->cursor(), nullptr);
+        EXPECT_EQ(form->cursor()->mainFilter(), QString::fromUtf8(k.expected)) << k.filter;
+        form->show();
+        waitFor([] { return false; }, 100);
+        form->hide();
+        form->show();
+        waitFor([] { return false; }, 100);
+        expectTrue("i.calls == ['init', 'ready']");
+        expectTrue("f.cursor_ is not None and f.formClassName() == 'FormDB' and f.name() == 'formclientes'");
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
