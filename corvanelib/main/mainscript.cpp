@@ -4,6 +4,7 @@
 
 #include "acl/hxaccesscontrollists.h"
 #include "formloader/createui.h"
+#include "forms/hxformdb.h"
 #include "formloader/qt3values.h"
 #include "translator/hxtranslator.h"
 
@@ -156,6 +157,7 @@ int mainScript() {
     registerTranslations();
     registerAccessControl();
     formloader::registerFormLoader();
+    registerForms();
     return mainScript(startArguments());
 }
 

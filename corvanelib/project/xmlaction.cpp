@@ -75,6 +75,12 @@ XMLAction::XMLAction(Project& project, ModuleActions* mod, const XmlElement* ele
     }
 }
 
+XMLAction::~XMLAction() {
+    if (!actionFormFactory().release) return;
+    for (const PyRef& form : {mainform_widget_, formrecord_widget_})
+        if (form) actionFormFactory().release(form.get());
+}
+
 std::shared_ptr<XMLAction> XMLAction::moduleAction(Project& project, ModuleActions* mod, const QString& moduleName) {
     auto a = std::make_shared<XMLAction>(project, mod, nullptr);
     a->members_.insert(QStringLiteral("name"), moduleName);

@@ -27,6 +27,8 @@ struct ActionFormFactory {
     std::function<PyRef(XMLAction&, PyObject* cursor)> createFormRecord;
     // Shows a form on a local desktop.
     std::function<void(PyObject* form)> show;
+    // Deletes a form the action made, while the project's connection still stands.
+    std::function<void(PyObject* form)> release;
 };
 ActionFormFactory& actionFormFactory();
 
@@ -34,6 +36,7 @@ class XMLAction : public std::enable_shared_from_this<XMLAction> {
 public:
     // From an action element, or (without one) the module's own action.
     XMLAction(Project& project, ModuleActions* mod, const XmlElement* element);
+    ~XMLAction();
     static std::shared_ptr<XMLAction> moduleAction(Project& project, ModuleActions* mod, const QString& moduleName);
 
     // A member by tag: null (none) when the element did not have it.
