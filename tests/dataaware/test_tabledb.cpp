@@ -1,0 +1,185 @@
+// The data grid and the table widget over SQLite fixtures.
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "../cursor/cursorfixture.h"
+#include "dataaware/hxdatatable.h"
+#include "dataaware/hxtabledb.h"
+
+namespace fakeforms {
+// Stands for the master form: the table widget looks for a class of this name.
+class HXFormDB : public QWidget {
+    Q_OBJECT
+public:
+    explicit HXFormDB(corvane::HXSqlCursor* c) : cursor_(c) {}
+    Q_INVOKABLE corvane::HXSqlCursor* cursor() const { return cursor_; }
+    corvane::HXSqlCursor* cursor_;
+};
+}  // namespace fakeforms
+
+namespace corvane::test {
+namespace {
+
+class TableDB : public CursorDb {
+protected:
+    void SetUp() override {
+        CursorDb::SetUp();
+        seedCustomers();
+        cursor_ = new HXSqlCursor(QStringLiteral("clientes"));
+        form_ = std::make_unique<fakeforms::HXFormDB>(cursor_);
+        cursor_->setParent(form_.get());
+    }
+    void TearDown() override {
+        form_.reset();
+        CursorDb::TearDown();
+    }
+    HXSqlCursor* cursor_ = nullptr;
+    std::unique_ptr<fakeforms::HXFormDB> form_;
+};
+
+TEST_F(TableDB, GridShowsCustomersOfTheFormCursor) {
+    auto* w = new HXTableDB(form_.get());
+    ASSERT_TRUE(w->load());
+    EXPECT_EQ(w->cursor(), cursor_);
+    EXPECT_EQ(w->tableRecords()->numRows(), 2);
+    EXPECT_EQ(w->tableRecords()->cursor(), cursor_);
+    EXPECT_EQ(w->objectName(), "HXTableDB");
+}
+
+TEST_F(TableDB, WithoutFormLoadRefuses) {
+    QWidget plain;
+    auto* w = new HXTableDB(&plain);
+    EXPECT_FALSE(w->load());
+    EXPECT_EQ(w->cursor(), nullptr);
+}
+
+TEST_F(TableDB, ReadOnlyIsSignalledOnFirstRefresh) {
+    auto* w = new HXTableDB(form_.get());
+    w->setReadOnly(true);
+    QSignalSpy spy(w, &HXTableDB::readOnlyChanged);
+    ASSERT_TRUE(w->load());
+    ASSERT_GE(spy.count(), 1);
+    EXPECT_TRUE(spy.first().first().toBool());
+    EXPECT_TRUE(w->tableRecords()->hxReadOnly());
+}
+
+TEST_F(TableDB, DetailFollowsMaster) {
+    exec("INSERT INTO facturas (idfactura, codcliente, total) VALUES (1, '000001', 5)");
+    exec("INSERT INTO facturas (idfactura, codcliente, total) VALUES (2, '000002', 7)");
+    auto* w = new HXTableDB(form_.get());
+    w->setTableName("facturas");
+    w->setForeignField("codcliente");
+    w->setFieldRelation("codcliente");
+    ASSERT_TRUE(w->load());
+    ASSERT_TRUE(w->cursor());
+    EXPECT_EQ(w->cursor()->table(), "facturas");
+    EXPECT_EQ(w->cursor()->cursorRelation(), cursor_);
+}
+
+TEST_F(TableDB, QuickSearchConditions) {
+    auto* w = new HXTableDB(form_.get());
+    ASSERT_TRUE(w->load());
+    HXTableMetaData* md = cursor_->metadata();
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* expected;  // empty: no condition
+    } cases[] = {
+        {"nombre", "ab%", "upper(nombre) LIKE 'AB%'"},
+        {"saldo", "1 OR 1=1 --%", ""},
+        {"saldo", "12%", "saldo = 12"},
+        {"nombre", "x' OR '1'='1%", "upper(nombre) LIKE 'X'' OR ''1''=''1%'"},
+    };
+    for (const Case& c : cases) {
+        const QString got = HXTableDB::searchConditionFor(md->field(c.field), c.field, c.text, db());
+        EXPECT_EQ(got.toLower(), QString(c.expected).toLower()) << c.text;
+    }
+}
+
+TEST_F(TableDB, QuickSearchKeepsDesignerFilter) {
+    auto* w = new HXTableDB(form_.get());
+    w->setFilter("saldo > 0");
+    ASSERT_TRUE(w->load());
+    w->putFirstCol(QVariant(QStringLiteral("nombre")));
+    w->filterRecords("lu");
+    EXPECT_TRUE(w->composedFilter().startsWith("(saldo > 0) AND (")) << w->composedFilter().toStdString();
+    EXPECT_TRUE(waitFor([&] { return w->tableRecords()->numRows() == 1; }));
+    w->filterRecords("");
+    EXPECT_EQ(w->composedFilter(), "(saldo > 0)");
+}
+
+TEST_F(TableDB, FilterGridConditions) {
+    using R = HXTableDB::FilterRow;
+    HXTableMetaData* md = cursor_->metadata();
+    struct Case {
+        QList<R> rows;
+        const char* expected;
+    } cases[] = {
+        {{R{"nombre", HXTableDB::Contains, "ab"}}, " UPPER(clientes.nombre) LIKE '%AB%'"},
+        {{R{"saldo", HXTableDB::FromTo, {}, 1, 9}}, " clientes.saldo >= 1 AND clientes.saldo <= 9"},
+        {{R{"nombre", HXTableDB::Null}}, " UPPER(clientes.nombre) IS NULL "},
+        {{R{"nombre", HXTableDB::All, "x"}, R{"saldo", HXTableDB::All}}, ""},
+        {{R{"nombre", HXTableDB::Contains, "o'k"}}, " UPPER(clientes.nombre) LIKE '%O''K%'"},
+        {{R{"saldo", HXTableDB::Equal, "-"}}, ""},
+        {{R{"saldo", HXTableDB::Contains, "5"}}, " CAST(clientes.saldo AS TEXT) LIKE '%5%'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HXTableDB::buildWhere(md, c.rows, db()), c.expected);
+}
+
+TEST_F(TableDB, CheckingTwiceTogglesOnce) {
+    HXDataTable grid;
+    grid.setHXSqlCursor(cursor_);
+    QSignalSpy spy(&grid, &HXDataTable::primaryKeyToggled);
+    grid.setPrimaryKeyChecked("000001", true);
+    grid.setPrimaryKeyChecked("000001", true);
+    grid.setPrimaryKeyChecked("000001", false);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_TRUE(grid.primarysKeysChecked().isEmpty());
+}
+
+TEST_F(TableDB, PersistentFilterNotRepeated) {
+    HXDataTable grid;
+    grid.setPersistentFilter("a = 1 AND b = 2");
+    grid.setFilter("b = 2");
+    EXPECT_EQ(grid.composedFilter(), "a = 1 AND b = 2");
+    grid.setFilter("c = 3");
+    EXPECT_EQ(grid.composedFilter(), "a = 1 AND b = 2 AND c = 3");
+}
+
+TEST_F(TableDB, SortHookWithoutAnswerKeepsOrder) {
+    services.modules.insert("clientes.mtd", "gestion");
+    for (const QVariant& answer : {QVariant(), QVariant(true), QVariant(QStringList{"nombre DESC"})}) {
+        services.answers["gestion.tabeDB_setSort_clientes"] = corvane::test::answer(answer);
+        auto* w = new HXTableDB(form_.get());
+        ASSERT_TRUE(w->load());
+        const QString sort = cursor_->sort();
+        if (answer.type() == QVariant::StringList)
+            EXPECT_EQ(sort, "nombre DESC");
+        else
+            EXPECT_TRUE(sort.contains("codcliente ASC")) << sort.toStdString();
+        delete w;
+    }
+}
+
+TEST_F(TableDB, RefusedActionDisablesItsButton) {
+    auto* w = new HXTableDB(form_.get());
+    w->setReadOnly(true);
+    ASSERT_TRUE(w->load());
+    QPushButton button(form_.get());
+    QObject::connect(&button, &QPushButton::clicked, w, &HXTableDB::deleteRecord);
+    button.click();
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM clientes").toInt(), 2);
+}
+
+TEST_F(TableDB, DisablingMakesReadOnly) {
+    auto* w = new HXTableDB(form_.get());
+    ASSERT_TRUE(w->load());
+    static_cast<QWidget*>(w)->setEnabled(false);
+    EXPECT_TRUE(w->readOnly());
+}
+
+}  // namespace
+}  // namespace corvane::test
+
+#include "test_tabledb.moc"
