@@ -635,15 +635,7 @@ QString HXTableDB::buildWhere(const HXTableMetaData* mtd, const QList<FilterRow>
     return where;
 }
 
-void HXTableDB::exportToOds() {
-    if (!cursor_) return;
-    if (HXSettings().boolValue(QStringLiteral("rucomportamiento/HXTableExport2Calc"), false)) {
-        UserPrompt::get().information(topWidget_, tr("Opción deshabilitada"),
-                                      tr("Esta opción ha sido deshabilitada por el administrador"));
-        return;
-    }
-    markerReport(Marker::NotImplementedWarn, QStringLiteral("HXTableDB.exportToOds"), {}, QStringLiteral("None"));
-}
+void HXTableDB::exportToOds() { exportOds(); }
 
 void HXTableDB::seekCursor() {
     markerReport(Marker::BetaImplementation, QStringLiteral("HXTableDB.seekCursor"), {}, QStringLiteral("None"));

@@ -116,6 +116,8 @@ public slots:
     QString findFilter() const { return tdbFilterLastWhere_; }
     void setFilterGridCondition(const QString& where) { tdbFilterLastWhere_ = where; }
     void exportToOds();
+    // The written file, empty when nothing was written.
+    QString exportOds();
     void seekCursor();
     void setColumnWidth(const QString& field, int width);
     int columnWidth(const QString& field);

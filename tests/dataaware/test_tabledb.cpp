@@ -5,6 +5,9 @@
 #include "../cursor/cursorfixture.h"
 #include "dataaware/hxdatatable.h"
 #include "dataaware/hxtabledb.h"
+#include "core/hxsettings.h"
+#include "formloader/xjqt3ui.h"
+#include "sql/xjsqldriver.h"
 
 namespace fakeforms {
 // Stands for the master form: the table widget looks for a class of this name.
@@ -20,10 +23,15 @@ public:
 namespace corvane::test {
 namespace {
 
+#ifdef CORVANE_TABLEDB_PG
+#define TableDB PgTableDB
+#endif
+
 class TableDB : public CursorDb {
 protected:
     void SetUp() override {
         CursorDb::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         seedCustomers();
         cursor_ = new HXSqlCursor(QStringLiteral("clientes"));
         form_ = std::make_unique<fakeforms::HXFormDB>(cursor_);
@@ -178,6 +186,65 @@ TEST_F(TableDB, DisablingMakesReadOnly) {
     static_cast<QWidget*>(w)->setEnabled(false);
     EXPECT_TRUE(w->readOnly());
 }
+
+
+TEST_F(TableDB, ExportWritesSpreadsheetAndOpensIt) {
+    auto* w = new HXTableDB(form_.get());
+    ASSERT_TRUE(w->load());
+    const QString file = w->exportOds();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(services.calls.contains("sys.openUrl"));
+    EXPECT_EQ(services.lastArgs, QVariantList{file});
+    QFile::remove(file);
+}
+
+TEST_F(TableDB, ExportSwitchedOffAsksNothingAndWritesNothing) {
+    HXSettings().writeEntry("rucomportamiento/HXTableExport2Calc", "true");
+    auto* w = new HXTableDB(form_.get());
+    ASSERT_TRUE(w->load());
+    EXPECT_TRUE(w->exportOds().isEmpty());
+    HXSettings().writeEntry("rucomportamiento/HXTableExport2Calc", "false");
+    EXPECT_TRUE(prompt.asked.contains("info:Opción deshabilitada:Esta opción ha sido deshabilitada por el administrador"));
+    EXPECT_FALSE(services.calls.contains("sys.openUrl"));
+}
+
+#ifndef CORVANE_TABLEDB_PG
+TEST_F(TableDB, HostileSearchReachesServerOnlyAsValue) {
+    auto* w = new HXTableDB(form_.get());
+    ASSERT_TRUE(w->load());
+    QStringList sent;
+    db()->driver()->setStatementObserver([&](const QString& sql) { sent << sql; });
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* forbidden;
+        int rows;  // a number that does not parse adds no condition
+    } cases[] = {{"saldo", "1 OR 1=1 --", "1=1", 2}, {"nombre", "x' OR '1'='1", "'1'='1'", 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(w->putFirstCol(QVariant(QString::fromLatin1(c.column))));
+        sent.clear();
+        w->filterRecords(c.typed);
+        waitFor([] { return false; }, 700);  // the search's delayed refresh
+        for (const QString& sql : sent) EXPECT_FALSE(sql.contains(c.forbidden)) << sql.toStdString();
+        EXPECT_FALSE(sent.isEmpty()) << c.typed;
+        EXPECT_EQ(w->tableRecords()->numRows(), c.rows) << c.typed;
+    }
+    db()->driver()->setStatementObserver(nullptr);
+}
+
+TEST_F(TableDB, FormLoaderCreatesTableWidget) {
+    registerDataAwareTables();
+    QWidget* made = formloader::createWidget("HXTableDB", form_.get());
+    EXPECT_TRUE(qobject_cast<HXTableDB*>(made));
+}
+#else
+TEST_F(TableDB, ContainsOnIntColumnRunsOnPostgreSQL) {
+    using R = HXTableDB::FilterRow;
+    const QString where = HXTableDB::buildWhere(cursor_->metadata(), {R{"saldo", HXTableDB::Contains, "2"}}, db());
+    EXPECT_EQ(scalar("SELECT count(*) FROM clientes WHERE" + where).toInt(), 1);
+}
+#endif
 
 }  // namespace
 }  // namespace corvane::test
