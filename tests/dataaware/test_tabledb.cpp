@@ -1,4 +1,6 @@
 // The data grid and the table widget over SQLite fixtures.
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -207,6 +209,60 @@ TEST_F(TableDB, ExportSwitchedOffAsksNothingAndWritesNothing) {
     HXSettings().writeEntry("rucomportamiento/HXTableExport2Calc", "false");
     EXPECT_TRUE(prompt.asked.contains("info:Opción deshabilitada:Esta opción ha sido deshabilitada por el administrador"));
     EXPECT_FALSE(services.calls.contains("sys.openUrl"));
+}
+
+// Opens the grid's key handling to the test.
+class KeyGrid : public HXDataTable {
+public:
+    bool press(int key) {
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier);
+        return eventFilter(this, &ev);
+    }
+};
+
+TEST_F(TableDB, KeysOfAReadOnlyGrid) {
+    KeyGrid grid;
+    grid.setHXSqlCursor(cursor_);
+    grid.setHXReadOnly(true);
+    struct Case {
+        int key;
+        bool consumed;
+    } cases[] = {{Qt::Key_A, false}, {Qt::Key_C, false}, {Qt::Key_Delete, false}, {Qt::Key_M, false},
+                 {Qt::Key_V, true}, {Qt::Key_Insert, true}};
+    for (const Case& c : cases) EXPECT_EQ(grid.press(c.key), c.consumed) << c.key;
+    QSignalSpy chosen(&grid, &HXDataTable::recordChoosed);
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    EXPECT_TRUE(grid.press(Qt::Key_Return));
+    EXPECT_EQ(chosen.count(), 1);
+    HXSettings().writeEntry("rucomportamiento/HXTableShortCut", "true");
+    grid.setHXReadOnly(false);
+    EXPECT_FALSE(grid.press(Qt::Key_V));
+    HXSettings().writeEntry("rucomportamiento/HXTableShortCut", "false");
+}
+
+TEST_F(TableDB, WiderTextWidensColumnOnTheNextTurn) {
+    HXDataTable grid;
+    grid.setHXSqlCursor(cursor_);
+    const int before = grid.columnWidth(1);
+    grid.resize_column(1, "x");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(1), before);
+    grid.resize_column(1, QString(60, QLatin1Char('W')));
+    EXPECT_EQ(grid.columnWidth(1), before);  // never during the call (it may come from painting)
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.columnWidth(1), before);
+}
+
+TEST_F(TableDB, TwoHeadingClicksSortDescThenAsc) {
+    auto* w = new HXTableDB(form_.get());
+    ASSERT_TRUE(w->load());
+    const int first = w->tableRecords()->horizontalHeader()->logicalIndex(0);
+    w->switchSortOrder(first);
+    EXPECT_FALSE(w->isSortOrderAscending());
+    EXPECT_TRUE(cursor_->model()->getSortOrder().contains("DESC", Qt::CaseInsensitive));
+    w->switchSortOrder(first);
+    EXPECT_TRUE(w->isSortOrderAscending());
+    EXPECT_FALSE(cursor_->model()->getSortOrder().contains("DESC", Qt::CaseInsensitive));
 }
 
 #ifndef CORVANE_TABLEDB_PG
