@@ -1,6 +1,9 @@
 #include "dataaware/hxdatatable.h"
 
 #include <QContextMenuEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -10,7 +13,10 @@
 #include "core/hxsettings.h"
 #include "cursor/hxsqlcursor.h"
 #include "cursor/xjcursortablemodel.h"
+#include "metadata/hxmanager.h"
+#include "metadata/hxrelationmetadata.h"
 #include "metadata/hxtablemetadata.h"
+#include "sql/xjconnection.h"
 
 namespace corvane {
 
@@ -313,6 +319,48 @@ void HXDataTable::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit recordChoosed();
 }
 
-void HXDataTable::contextMenuEvent(QContextMenuEvent* event) { QTableView::contextMenuEvent(event); }
+QMenu* HXDataTable::relatedRecordsMenu() {
+    if (!cursor_ || !cursor_->isValid() || !cursor_->metadata()) return nullptr;
+    HXTableMetaData* mtd = cursor_->metadata();
+    const HXFieldMetaDataPtr pk = mtd->field(mtd->primaryKey());
+    if (!pk || pk->relationList().isEmpty()) return nullptr;
+    HXManager* mgr = cursor_->db() ? qobject_cast<HXManager*>(cursor_->db()->manager()) : nullptr;
+    if (!mgr) return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QVariant key = cursor_->valueBuffer(pk->name());
+    for (const HXRelationMetaDataPtr& rel : pk->relationList()) {
+        const HXTableMetaDataPtr foreign = mgr->metadata(rel->foreignTable());
+        if (!foreign || !foreign->field(rel->foreignField())) continue;
+        QMenu* sub = menu->addMenu(foreign->alias());
+        auto* frame = new QFrame(sub, Qt::Popup);
+        frame->resize(400, 250);
+        auto* lay = new QVBoxLayout(frame);
+        // The popup's cursor lives and dies with its menu.
+        auto* c = new HXSqlCursor(rel->foreignTable(), true, cursor_->connectionName(), nullptr, nullptr, menu);
+        auto* grid = new HXDataTable(frame, QStringLiteral("HXDataTable"), true);
+        lay->addWidget(grid);
+        grid->setHXSqlCursor(c);
+        grid->setFilter(mgr->formatAssignValue(foreign->field(rel->foreignField()), key));
+        grid->refresh();
+        const auto& fields = foreign->fieldList();
+        for (int i = 0; i < fields.size(); ++i) grid->setColumnHidden(i, !fields.at(i)->visibleGrid());
+        connect(sub, &QMenu::aboutToShow, frame, [frame] {
+            frame->move(QCursor::pos() + QPoint(200, 0));
+            frame->show();
+        });
+        connect(sub, &QMenu::aboutToHide, frame, &QWidget::hide);
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    return menu;
+}
+
+void HXDataTable::contextMenuEvent(QContextMenuEvent* event) {
+    QTableView::contextMenuEvent(event);
+    if (QMenu* menu = relatedRecordsMenu()) menu->popup(event->globalPos());
+}
 
 }  // namespace corvane

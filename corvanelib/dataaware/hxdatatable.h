@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTableView>
 
+class QMenu;
+
 namespace corvane {
 
 class HXSqlCursor;
@@ -88,6 +90,8 @@ public:
     Q_INVOKABLE void drawContents();
     Q_INVOKABLE void getCellStyle();
     Q_INVOKABLE void handleError() {}
+    // The menu of one-to-many related records of the current row; none without relations.
+    QMenu* relatedRecordsMenu();
 
 signals:
     void recordChoosed();

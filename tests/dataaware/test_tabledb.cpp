@@ -1,6 +1,7 @@
 // The data grid and the table widget over SQLite fixtures.
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -263,6 +264,22 @@ TEST_F(TableDB, TwoHeadingClicksSortDescThenAsc) {
     w->switchSortOrder(first);
     EXPECT_TRUE(w->isSortOrderAscending());
     EXPECT_FALSE(cursor_->model()->getSortOrder().contains("DESC", Qt::CaseInsensitive));
+}
+
+TEST_F(TableDB, ContextMenuListsOneToManyRelations) {
+    exec("INSERT INTO facturas (idfactura, codcliente, total) VALUES (1, '000001', 5)");
+    HXDataTable grid;
+    grid.setHXSqlCursor(cursor_);
+    ASSERT_TRUE(cursor_->first());
+    std::unique_ptr<QMenu> menu(grid.relatedRecordsMenu());
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* a : menu->actions()) titles << a->text();
+    EXPECT_EQ(titles.size(), 1);
+    auto grids = menu->findChildren<HXDataTable*>();
+    ASSERT_EQ(grids.size(), 1);
+    EXPECT_EQ(grids.first()->numRows(), 1);
+    EXPECT_EQ(grids.first()->cursor()->parent(), menu.get());
 }
 
 #ifndef CORVANE_TABLEDB_PG
