@@ -282,6 +282,29 @@ TEST_F(TableDB, ContextMenuListsOneToManyRelations) {
     EXPECT_EQ(grids.first()->cursor()->parent(), menu.get());
 }
 
+TEST_F(TableDB, MissingRelationIsCreatedAndDetailFollowsMaster) {
+    fillNumeros(30);
+    auto* w = new HXTableDB(form_.get());
+    w->setTableName("numeros");
+    w->setForeignField("saldo");
+    w->setFieldRelation("valor");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(w->load());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("HXTableDB : La relación entre la tabla del formulario clientes y esta tabla numeros de este "
+                           "campo no existe"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("HXTableDB : Creando automáticamente clientes.saldo --1M--> numeros.valor"), std::string::npos);
+    cursor_->select("1 = 1");  // the form shows the master
+    cursor_->first();
+    auto follows = [&] {
+        const int saldo = cursor_->valueBuffer("saldo").toInt();
+        return w->cursor()->model()->rowCount() == 1 && w->cursor()->model()->value(0, "valor").toInt() == saldo;
+    };
+    EXPECT_TRUE(waitFor(follows));
+    ASSERT_TRUE(cursor_->at() == 0 ? cursor_->next() : cursor_->first());
+    EXPECT_TRUE(waitFor(follows));
+}
+
 #ifndef CORVANE_TABLEDB_PG
 TEST_F(TableDB, HostileSearchReachesServerOnlyAsValue) {
     auto* w = new HXTableDB(form_.get());
