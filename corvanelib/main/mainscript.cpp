@@ -1,5 +1,7 @@
 #include "main/mainscript.h"
 
+#include "dataaware/hxtabledb.h"
+
 #include "project/projectapp.h"
 
 #include "acl/hxaccesscontrollists.h"
@@ -148,6 +150,7 @@ void registerStartComponents() {
     registerRemoteInterfaces();
     style_corvane::registerCorvaneStyle();
     legacy::registerLegacyClasses();
+    registerDataAwareTables();
     registerTalmirMainForm();
 }
 

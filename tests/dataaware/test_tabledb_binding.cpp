@@ -1,0 +1,42 @@
+// The grid and the table widget as scripts see them.
+#include "../script/pyembed.h"
+
+#include "../cursor/cursorfixture.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+class TableBinding : public CursorDb {
+protected:
+    static void SetUpTestSuite() { startInterpreter(); }
+};
+
+TEST_F(TableBinding, GridOverCursorAndConstants) {
+    seedCustomers();
+    ASSERT_TRUE(corvane::test::exec(QStringLiteral(
+        "from _corvane import HXSqlCursor, HXDataTable, HXTableDB\n"
+        "c = HXSqlCursor('clientes')\n"
+        "g = HXDataTable()\n"
+        "g.setHXSqlCursor(c)\n"
+        "g.setFilter(\"codpais = 'ES'\")\n"
+        "g.refresh()\n"
+        "toggled = []\n"
+        "g.primaryKeyToggled.connect(lambda k, on: toggled.append((k, on)))\n"
+        "g.setPrimaryKeyChecked('000001', True)\n"
+        "g.setPrimaryKeyChecked('000001', True)\n"
+        "w = HXTableDB()\n"
+        "unknown = w.setSomethingRicher(1, 'a')\n"
+        "try:\n"
+        "    w._private\n"
+        "    private_raised = False\n"
+        "except AttributeError:\n"
+        "    private_raised = True\n")));
+    PyRef r = eval("g.numRows() == 1 and g.cursor() is c and toggled == [('000001', True)] and "
+                   "(HXTableDB.All, HXTableDB.FromTo, HXTableDB.NotNull) == (0, 8, 10) and "
+                   "unknown is None and private_raised and w.tableName() == ''");
+    EXPECT_EQ(r.get(), Py_True);
+}
+
+}  // namespace
