@@ -34,6 +34,8 @@ using legacy::HXLineEdit;
 
 namespace {
 
+const Logger& log() { return Logger::get(QStringLiteral("corvanelib.dataaware.hxfielddb")); }
+
 QSize iconSize() {
     dgi_schema* dgi = loadedDgi();
     return dgi ? dgi->iconSize() : QSize(22, 22);
@@ -191,10 +193,57 @@ void HXFieldDB::initCursor() {
         cursorBackup_ = nullptr;
     }
     if (!cursor_) return;
+    if (!tableName_.isEmpty() && !foreignField_.isEmpty() && !fieldRelation_.isEmpty()) {
+        initDetailCursor();
+        return;
+    }
     if (!foreignField_.isEmpty() && !fieldRelation_.isEmpty())
         relatedConn_ = connect(cursor_, &HXSqlCursor::bufferChanged, this, [this](const QString& n) { refresh(n); });
     newBufferConn_ = connect(cursor_, &HXSqlCursor::newBuffer, this, [this] { refresh(); });
     changedConn_ = connect(cursor_, &HXSqlCursor::bufferChanged, this, &HXFieldDB::refreshQuick);
+}
+
+void HXFieldDB::initDetailCursor() {
+    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    const HXTableMetaDataPtr detail = mgr ? mgr->metadata(tableName_) : nullptr;
+    HXTableMetaData* master = cursor_->metadata();
+    if (!detail || !master) return;
+    cursorAux = cursor_;
+    HXRelationMetaDataPtr rel;
+    const QVariant found = detail->relation(fieldRelation_, foreignField_, master->name());
+    if (found.canConvert<HXRelationMetaDataPtr>()) rel = found.value<HXRelationMetaDataPtr>();
+    const HXFieldMetaDataPtr detailField = detail->field(fieldRelation_);
+    if (!rel && detailField) {
+        const QVariant back = master->relation(foreignField_, fieldRelation_, tableName_);
+        const bool checkIn = back.canConvert<HXRelationMetaDataPtr>() && back.value<HXRelationMetaDataPtr>() &&
+                             back.value<HXRelationMetaDataPtr>()->cardinality() == HXRelationMetaData::RELATION_1M;
+        rel = std::make_shared<HXRelationMetaData>(master->name(), foreignField_, HXRelationMetaData::RELATION_1M,
+                                                   false, false, checkIn);
+        rel->setField(fieldRelation_);
+        detailField->addRelationMD(rel);
+        log().info(QStringLiteral("HXFieldDB : La relación entre la tabla del formulario ( %s ) y la tabla ( %s ) de este "
+                                  "campo ( %s ) no existe, pero sin embargo se han indicado los campos de relación( %s, %s)"),
+                   master->name(), tableName_, fieldName_, fieldRelation_, foreignField_);
+        log().info(QStringLiteral("HXFieldDB : Creando automáticamente %s.%s --1M--> %s.%s"), tableName_, fieldRelation_,
+                   master->name(), foreignField_);
+    } else if (!detailField) {
+        log().info(QStringLiteral("HXFieldDB : El campo ( %s ) indicado en la propiedad fieldRelation no se encuentra en "
+                                  "la tabla ( %s )"),
+                   fieldRelation_, tableName_);
+    }
+    cursor_ = new HXSqlCursor(tableName_, false, cursorAux->connectionName(), cursorAux, rel, this);
+    cursor_->setModeAccess(HXSqlCursor::Browse);
+    newBufferConn_ = connect(cursor_, &HXSqlCursor::newBuffer, this, [this] {
+        showed = false;
+        if (isVisible()) showWidget();
+        refresh();
+    });
+    changedConn_ = connect(cursor_, &HXSqlCursor::bufferChanged, this, &HXFieldDB::refreshQuick);
+    // Every new master buffer fetches the detail value again at the next show.
+    relatedConn_ = connect(cursorAux, &HXSqlCursor::newBuffer, this, [this] {
+        showed = false;
+        if (isVisible()) showWidget();
+    });
 }
 
 void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXFieldMetaDataPtr& field) {
@@ -524,6 +573,7 @@ void HXFieldDB::showWidget() {
         firstRefresh = false;
         refresh();
     }
+    if (cursorAux) fetchDetail();
 }
 
 void registerHXFieldDB() {

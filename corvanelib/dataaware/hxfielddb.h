@@ -154,6 +154,8 @@ private:
     void showWidget();
     void editorEdited();
     void fetchRelated();
+    void fetchDetail();
+    void initDetailCursor();
     void showImageValue(const QVariant& v);
     void storeImage(const QImage& image);
     bool absentNull() const;
@@ -165,7 +167,7 @@ private:
     QString autoCompMode_;
     int maxPixImages_ = 600;
 
-    QPointer<HXSqlCursor> cursor_, cursorBackup_;
+    QPointer<HXSqlCursor> cursor_, cursorBackup_, cursorAux;
     QPointer<QWidget> topWidget_;
     bool _loaded = false, showed = false, firstRefresh = true, _refreshLaterEditor = false;
     bool guard_ = false;  // a refresh writes into the editor: no write-back

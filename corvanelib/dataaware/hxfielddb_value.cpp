@@ -291,6 +291,29 @@ QVariant HXFieldDB::value() const {
     return QVariant();
 }
 
+void HXFieldDB::fetchDetail() {
+    if (!cursor_ || !cursorAux || !cursor_->bufferIsNull(fieldName_) || cursorAux->bufferIsNull(foreignField_)) return;
+    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXTableMetaData* detail = tableMD();
+    const HXFieldMetaDataPtr rel = detail ? detail->field(fieldRelation_) : nullptr;
+    if (!mgr || !rel || !fieldMD()) return;
+    QString where = mgr->formatAssignValue(rel, cursorAux->valueBuffer(foreignField_), true);
+    const QString assoc = cursorAux->filterAssoc(foreignField_).toString();
+    if (!assoc.isEmpty()) where += QStringLiteral(" AND ") + assoc;
+    if (!filter_.isEmpty()) where = QStringLiteral("%1 AND %2").arg(filter_, where);
+    HXSqlQuery q(QString(), cursor_->connectionName());
+    q.setTablesList(tableName_);
+    q.setSelect(fieldName_);
+    q.setFrom(tableName_);
+    q.setWhere(where);
+    if (!q.exec_() || !q.next()) return;
+    QVariant v = q.value(0);
+    if (v.toString().startsWith(QLatin1String("RK@"))) v = cursor_->fetchLargeValue(v.toString());
+    // Dates go as ISO text, the order setValue reads.
+    if (v.type() == QVariant::Date || v.type() == QVariant::DateTime) v = v.toDate().toString(Qt::ISODate);
+    setValue(v);
+}
+
 void HXFieldDB::fetchRelated() {
     HXTableMetaData* md = tableMD();
     if (!md || cursor_->bufferIsNull(fieldRelation_)) return;

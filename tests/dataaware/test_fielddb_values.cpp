@@ -121,3 +121,27 @@ TEST_F(FieldValueTest, SetValueWithoutCursorChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldValueTest, DetailFieldShowsTheFirstDetailDate) {
+    seedCustomers();
+    exec("INSERT INTO facturas (idfactura, codcliente, fecha, total) VALUES (1, '000001', '2024-03-15', 4)");
+    exec("INSERT INTO facturas (idfactura, codcliente, fecha, total) VALUES (2, '000002', '2023-01-09', 4)");
+    auto* master = new HXSqlCursor("clientes", true, db(), nullptr, nullptr, form_.get());
+    master->setModeAccess(HXSqlCursor::Browse);
+    host.cursor = master;
+    ASSERT_TRUE(master->select("codcliente = '000001'"));
+    ASSERT_TRUE(master->first());
+    HXFieldDB* w = field("fecha", [](HXFieldDB* f) {
+        f->setTableName("facturas");
+        f->setFieldRelation("codcliente");
+        f->setForeignField("codcliente");
+    });
+    form_->show();
+    auto* de = qobject_cast<QDateEdit*>(w->editor());
+    ASSERT_TRUE(de);
+    EXPECT_EQ(de->date(), QDate(2024, 3, 15));
+}
+
+}  // namespace
