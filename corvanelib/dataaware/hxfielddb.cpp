@@ -102,7 +102,11 @@ HXFieldDB::HXFieldDB(QWidget* parent) : QWidget(parent) {
 
 HXFieldDB::~HXFieldDB() = default;
 
-void HXFieldDB::setFilter(const QString& v) { filter_ = v; }
+void HXFieldDB::setFilter(const QString& v) {
+    if (v == filter_) return;
+    filter_ = v;
+    setMapValue();
+}
 
 void HXFieldDB::setFieldAlias(const QString& v) {
     fieldAlias_ = v;
@@ -301,6 +305,12 @@ void HXFieldDB::initEditor() {
     if (const HXRelationMetaDataPtr m1 = field->relationM1())
         if (m1->foreignTable() != tableMD()->name()) rt = m1->foreignTable();
 
+    if (remoteDesktop()) {
+        postRemoteEvent(this, QStringLiteral("setType"), type);
+        if (showAlias_) postRemoteEvent(this, QStringLiteral("setAlias"), fieldAlias_.isEmpty() ? field->alias() : fieldAlias_);
+        if (field->hasOptionsList()) postRemoteEvent(this, QStringLiteral("setOptionsList"), field->optionsList());
+        if (!rt.isEmpty()) postRemoteEvent(this, QStringLiteral("setHasPushButton"), true);
+    }
     const bool hiddenLabel = type == QLatin1String("pixmap") || type == QLatin1String("bool");
     if (hiddenLabel) {
         textLabelDB->hide();
@@ -455,7 +465,7 @@ void HXFieldDB::applyEnabled(bool on) {
 }
 
 void HXFieldDB::setEnabled(bool on) {
-    if (remoteDesktop()) postRemoteEvent(this, objectName() + QStringLiteral("_setDisabled"), !on);
+    if (remoteDesktop()) postRemoteEvent(this, QStringLiteral("setDisabled"), !on);
     applyEnabled(on);
 }
 

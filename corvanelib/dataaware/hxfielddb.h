@@ -104,6 +104,10 @@ public:
     void updateValue(const QVariant& data = QVariant());
     void setValue(const QVariant& value);
     QVariant value() const;
+    // Connected to another field editor's textChanged: this field takes the
+    // related value of what that editor shows.
+    Q_SLOT void setMapValue(const QVariant& value = QVariant());
+    void setNoShowed();
 
     // Relation search and record.
     void searchValue();
@@ -182,6 +186,8 @@ private:
     QHBoxLayout* buttonRow_ = nullptr;
     QHBoxLayout* fieldRow_ = nullptr;
     QSize initMaxSize_, initMinSize_;
+    QPointer<HXFieldDB> mapSender_;
+    QVariant mapValue_;
 };
 
 // Makes the form loader create HXFieldDB for the class name in form descriptions.

@@ -291,6 +291,41 @@ QVariant HXFieldDB::value() const {
     return QVariant();
 }
 
+void HXFieldDB::setNoShowed() {
+    if (foreignField_.isEmpty() || fieldRelation_.isEmpty()) return;
+    showed = false;
+    if (isVisible()) showWidget();
+}
+
+void HXFieldDB::setMapValue(const QVariant& value) {
+    if (value.isValid()) {
+        mapSender_ = qobject_cast<HXFieldDB*>(sender());
+        mapValue_ = value;
+    }
+    if (!mapSender_ || !cursor_) return;
+    HXTableMetaData* md = tableMD();
+    const HXFieldMetaDataPtr field = fieldMD();
+    const HXFieldMetaDataPtr senderField = md ? md->field(mapSender_->fieldName()) : nullptr;
+    if (!field || !senderField) return;
+    const HXRelationMetaDataPtr m1 = field->relationM1();
+    if (!m1 || m1->foreignTable() == md->name()) return;
+    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    const HXTableMetaDataPtr rt = mgr ? mgr->metadata(m1->foreignTable()) : nullptr;
+    const QString senderForeign = mapSender_->foreignField();
+    const HXFieldMetaDataPtr rtField = rt ? rt->field(senderForeign) : nullptr;
+    if (!rtField) return;
+    QString where = mgr->formatAssignValue(rtField, mapValue_, true);
+    const QString assoc = cursor_->filterAssoc(senderForeign, rt.get()).toString();
+    if (!assoc.isEmpty()) where += QStringLiteral(" AND ") + assoc;
+    if (!filter_.isEmpty()) where = QStringLiteral("%1 AND %2").arg(filter_, where);
+    HXSqlQuery q(QString(), cursor_->connectionName());
+    q.setTablesList(rt->name());
+    q.setSelect(m1->foreignField() + QLatin1Char(',') + senderForeign);
+    q.setFrom(rt->name());
+    q.setWhere(where);
+    if (q.exec_() && q.next()) setValue(q.value(0));
+}
+
 void HXFieldDB::fetchDetail() {
     if (!cursor_ || !cursorAux || !cursor_->bufferIsNull(fieldName_) || cursorAux->bufferIsNull(foreignField_)) return;
     HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);

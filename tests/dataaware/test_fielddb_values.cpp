@@ -145,3 +145,20 @@ TEST_F(FieldValueTest, DetailFieldShowsTheFirstDetailDate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldValueTest, MapValueTakesTheRelatedKeyOfAnotherEditor) {
+    seedCustomers();
+    HXSqlCursor* c = cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* name = field("nomcliente", [](HXFieldDB* f) { f->setForeignField("nombre"); });
+    HXFieldDB* code = field("codcliente");
+    QObject::connect(name, &HXFieldDB::textChanged, code, &HXFieldDB::setMapValue);
+    name->setValue("Luis");
+    EXPECT_EQ(c->valueBuffer("codcliente").toString(), "000002");
+    name->setValue("Nadie'); DROP TABLE clientes; --");
+    EXPECT_EQ(c->valueBuffer("codcliente").toString(), "000002");
+    EXPECT_EQ(scalar("SELECT count(*) FROM clientes").toInt(), 2);
+}
+
+}  // namespace
