@@ -149,3 +149,25 @@ TEST_F(FieldDbTest, LabelClickOpensTheRelatedRecordInEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, AnEmptyAssociatedFieldStopsTheSearch) {
+    seedCustomers();
+    HXSqlCursor* c = cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcli2");
+    w->searchValue();
+    EXPECT_TRUE(host.searched.isEmpty());
+    ASSERT_FALSE(prompt.asked.isEmpty());
+    EXPECT_EQ(prompt.asked.last(), "warning:Aviso:Debe indicar un valor para País");
+
+    c->setValueBuffer("codpais", "E'S");
+    host.answer = QVariant("000001");
+    w->searchValue();
+    ASSERT_EQ(host.searched.size(), 1);
+    EXPECT_TRUE(host.searched.first().startsWith("clientes:codcliente:")) << host.searched.first().toStdString();
+    EXPECT_TRUE(host.searched.first().contains("'E''S'")) << host.searched.first().toStdString();
+    EXPECT_EQ(c->valueBuffer("codcli2").toString(), "000001");
+}
+
+}  // namespace
