@@ -43,6 +43,11 @@ std::optional<QString> UserPrompt::getOpenFileName(QWidget* parent, const QStrin
     return LogUserPrompt().getOpenFileName(parent, caption, dir, filter, selectedFilter);
 }
 
+std::optional<QString> UserPrompt::getSaveFileName(QWidget* parent, const QString& caption, const QString& name,
+                                                   const QString& filter) {
+    return LogUserPrompt().getSaveFileName(parent, caption, name, filter);
+}
+
 std::optional<QString> UserPrompt::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
     return LogUserPrompt().getExistingDirectory(parent, caption, dir);
 }
@@ -88,6 +93,11 @@ std::optional<QColor> LogUserPrompt::getColor(QWidget*, const QColor&) {
 
 std::optional<QString> LogUserPrompt::getOpenFileName(QWidget*, const QString& caption, const QString&, const QString&,
                                                       QString*) {
+    log().warning(QStringLiteral("%s (no display: no file chosen)"), caption);
+    return std::nullopt;
+}
+
+std::optional<QString> LogUserPrompt::getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&) {
     log().warning(QStringLiteral("%s (no display: no file chosen)"), caption);
     return std::nullopt;
 }

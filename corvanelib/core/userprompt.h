@@ -58,6 +58,9 @@ public:
     // one chosen); nothing when cancelled.
     virtual std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                                    const QString& filter, QString* selectedFilter = nullptr);
+    // A file name to save to, proposing `name`; nothing when cancelled.
+    virtual std::optional<QString> getSaveFileName(QWidget* parent, const QString& caption, const QString& name,
+                                                   const QString& filter);
     // A folder; nothing when cancelled.
     virtual std::optional<QString> getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir);
     // Runs a dialog that a script built; its result (QDialog::Accepted or Rejected).
@@ -99,6 +102,8 @@ public:
     std::optional<QColor> getColor(QWidget* parent, const QColor& initial) override;
     std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                            const QString& filter, QString* selectedFilter = nullptr) override;
+    std::optional<QString> getSaveFileName(QWidget* parent, const QString& caption, const QString& name,
+                                           const QString& filter) override;
     std::optional<QString> getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     int execDialog(QDialog* dialog) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;

@@ -94,6 +94,14 @@ std::optional<QString> QtUserPrompt::getOpenFileName(QWidget* parent, const QStr
     return f;
 }
 
+std::optional<QString> QtUserPrompt::getSaveFileName(QWidget* parent, const QString& caption, const QString& name,
+                                                     const QString& filter) {
+    if (!localDesktop()) return log_.getSaveFileName(parent, caption, name, filter);
+    const QString f = QFileDialog::getSaveFileName(parentOr(parent), caption, name, filter);
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
 std::optional<QString> QtUserPrompt::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
     if (!localDesktop()) return log_.getExistingDirectory(parent, caption, dir);
     const QString d = QFileDialog::getExistingDirectory(parentOr(parent), caption, dir, QFileDialog::ShowDirsOnly);

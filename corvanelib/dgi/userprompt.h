@@ -40,6 +40,8 @@ public:
     std::optional<QColor> getColor(QWidget* parent, const QColor& initial) override;
     std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                                            const QString& filter, QString* selectedFilter = nullptr) override;
+    std::optional<QString> getSaveFileName(QWidget* parent, const QString& caption, const QString& name,
+                                           const QString& filter) override;
     std::optional<QString> getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir) override;
     int execDialog(QDialog* dialog) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;

@@ -21,8 +21,11 @@
 namespace corvane::test {
 
 inline std::optional<QString> cursorFixture(const QString& name) {
+    // The suite's own fixtures, the system tables, then the cursor's fixtures (for
+    // the suites that build on them).
     for (const QString& dir : {QString::fromLocal8Bit(qgetenv("CORVANE_TEST_DATA")) + QStringLiteral("/fixtures/"),
-                               QStringLiteral(CORVANE_SYSTEM_TABLES "/")}) {
+                               QStringLiteral(CORVANE_SYSTEM_TABLES "/"),
+                               QStringLiteral(CORVANE_SYSTEM_TABLES "/../../../tests/cursor/fixtures/")}) {
         QFile f(dir + name);
         if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll());
     }

@@ -26,7 +26,7 @@ public:
         lastButtons = b;
         return answer;
     }
-    std::optional<QString> text, item, file, folder;
+    std::optional<QString> text, item, file, saveFile, folder;
     std::optional<QColor> color;
     int dialogResult = 0;
     std::optional<QString> getText(QWidget*, const QString& t, const QString& l, const QString&) override {
@@ -45,6 +45,10 @@ public:
     std::optional<QString> getOpenFileName(QWidget*, const QString& c, const QString&, const QString&, QString*) override {
         asked << "file:" + c;
         return file;
+    }
+    std::optional<QString> getSaveFileName(QWidget*, const QString& c, const QString& name, const QString& f) override {
+        asked << "save:" + c + "|" + name + "|" + f;
+        return saveFile;
     }
     std::optional<QString> getExistingDirectory(QWidget*, const QString& c, const QString&) override {
         asked << "folder:" + c;

@@ -1,0 +1,173 @@
+// The field editor's binding, editors by type, enabled state, keys and the
+// relation search, on SQLite fixtures.
+#include "fielddbfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimeEdit>
+#include <QtTest/QTest>
+
+#include "metadata/hxaction.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+using FieldDbTest = FieldDb;
+
+TEST_F(FieldDbTest, MandatoryStringInInsertAndBrowse) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("nombre");
+    EXPECT_EQ(w->label()->text(), "Nombre*");
+    EXPECT_TRUE(line(w)->styleSheet().contains("#ffe9ad")) << line(w)->styleSheet().toStdString();
+    EXPECT_FALSE(line(w)->isReadOnly());
+
+    cursorIn(HXSqlCursor::Browse);
+    HXFieldDB* b = field("nombre");
+    EXPECT_TRUE(line(b)->isReadOnly());
+    EXPECT_EQ(line(b)->styleSheet(), "background-color: #f0f0f0");
+}
+
+TEST_F(FieldDbTest, EditorByType) {
+    cursorIn(HXSqlCursor::Insert);
+    struct Expect {
+        const char* field;
+        const char* className;
+        bool button;
+    };
+    const Expect cases[] = {
+        {"nombre", "corvane::legacy::HXLineEdit", false}, {"importe", "corvane::legacy::HXLineEdit", false},
+        {"cantidad", "corvane::legacy::HXLineEdit", false}, {"unidades", "corvane::legacy::HXLineEdit", false},
+        {"id", "corvane::legacy::HXLineEdit", false},     {"fecha", "corvane::legacy::HXDateEdit", false},
+        {"hora", "corvane::legacy::HXTimeEdit", false},   {"notas", "QTextEdit", false},
+        {"activo", "corvane::legacy::HXCheckBox", false}, {"tipo", "QComboBox", false},
+        {"codcliente", "corvane::legacy::HXLineEdit", true},
+    };
+    for (const Expect& e : cases) {
+        HXFieldDB* w = field(QString::fromLatin1(e.field));
+        ASSERT_TRUE(w->editor()) << e.field;
+        EXPECT_STREQ(w->editor()->metaObject()->className(), e.className) << e.field;
+        EXPECT_EQ(!w->pushButton()->isHidden(), e.button) << e.field;
+    }
+    EXPECT_EQ(qobject_cast<QComboBox*>(field("tipo")->editor())->count(), 3);
+    EXPECT_TRUE(field("activo")->label()->isHidden());
+    HXFieldDB* foto = field("foto");
+    EXPECT_FALSE(foto->editor());
+    EXPECT_TRUE(foto->pixmapView());
+}
+
+TEST_F(FieldDbTest, SerialIsAlwaysDisabled) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("id");
+    EXPECT_FALSE(w->editor()->isEnabled());
+    w->setEnabled(true);
+    EXPECT_FALSE(w->editor()->isEnabled());
+}
+
+TEST_F(FieldDbTest, NarrowWidgetShowsOnlyTheLabel) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("nombre", [](HXFieldDB* f) { f->setMaximumWidth(70); });
+    EXPECT_TRUE(w->editor()->isHidden());
+    EXPECT_FALSE(w->label()->isHidden());
+}
+
+TEST_F(FieldDbTest, DisablingThroughAPlainWidgetPointerKeepsTheWidgetEnabled) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("nombre");
+    static_cast<QWidget*>(w)->setEnabled(false);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(line(w)->isReadOnly());
+    EXPECT_EQ(line(w)->styleSheet(), "background-color: #f0f0f0");
+    w->setDisabled(false);
+    EXPECT_FALSE(line(w)->isReadOnly());
+}
+
+TEST_F(FieldDbTest, PropertyBoxOutsideAForm) {
+    auto* lone = new HXFieldDB(nullptr);
+    std::unique_ptr<HXFieldDB> owner(lone);
+    lone->setFieldName("nombre");
+    lone->setTableName("clientes");
+    lone->load();
+    ASSERT_TRUE(line(lone));
+    EXPECT_EQ(line(lone)->text(), "tN:CLIENTES,");
+    EXPECT_FALSE(lone->isEnabled());
+    EXPECT_EQ(lone->label()->text(), "nombre");
+}
+
+TEST_F(FieldDbTest, F2SearchesTheRelatedTableAndTakesTheChoice) {
+    seedCustomers();
+    HXSqlCursor* c = cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcliente", [](HXFieldDB* f) { f->setFilter("nombre <> 'x'"); });
+    int clicks = 0;
+    QObject::connect(w->pushButton(), &QPushButton::clicked, [&] { ++clicks; });
+    host.answer = QVariant("000002");
+    QTest::keyClick(w->editor(), Qt::Key_F2);
+    ASSERT_TRUE(waitFor([&] { return clicks == 1; }));
+    EXPECT_EQ(host.searched, QStringList{"clientes:codcliente:nombre <> 'x'"});
+    EXPECT_EQ(c->valueBuffer("codcliente").toString(), "000002");
+
+    host.answer.reset();  // Esc
+    w->searchValue();
+    EXPECT_EQ(c->valueBuffer("codcliente").toString(), "000002");
+}
+
+TEST_F(FieldDbTest, SearchWorksOnACopyOfTheCachedAction) {
+    seedCustomers();
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcliente", [](HXFieldDB* f) { f->setActionName("series"); });
+    host.answer.reset();
+    w->searchValue();
+    EXPECT_EQ(host.searched, QStringList{"clientes:codcliente:"});
+    ASSERT_TRUE(mgr()->action("series"));
+    EXPECT_EQ(mgr()->action("series")->table(), "series");
+}
+
+TEST_F(FieldDbTest, LabelClickWithoutValueAsksForIt) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcliente");
+    QTest::mouseClick(w->label(), Qt::LeftButton);
+    ASSERT_FALSE(prompt.asked.isEmpty());
+    EXPECT_TRUE(prompt.asked.last().contains("Debe indicar un valor para Cliente")) << prompt.asked.last().toStdString();
+}
+
+TEST_F(FieldDbTest, LabelClickOpensTheRelatedRecordInEdit) {
+    seedCustomers();
+    HXSqlCursor* c = cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcliente");
+    c->setValueBuffer("codcliente", "000001");
+    QTest::mouseClick(w->label(), Qt::LeftButton);
+    EXPECT_EQ(services.opened, QStringList{"clientes"});
+    const auto opened = w->findChildren<HXSqlCursor*>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first()->modeAccess(), HXSqlCursor::Edit);
+    EXPECT_EQ(opened.first()->valueBuffer("nombre").toString(), "Ana");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, AnEmptyAssociatedFieldStopsTheSearch) {
+    seedCustomers();
+    HXSqlCursor* c = cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcli2");
+    w->searchValue();
+    EXPECT_TRUE(host.searched.isEmpty());
+    ASSERT_FALSE(prompt.asked.isEmpty());
+    EXPECT_EQ(prompt.asked.last(), "warning:Aviso:Debe indicar un valor para País");
+
+    c->setValueBuffer("codpais", "E'S");
+    host.answer = QVariant("000001");
+    w->searchValue();
+    ASSERT_EQ(host.searched.size(), 1);
+    EXPECT_TRUE(host.searched.first().startsWith("clientes:codcliente:")) << host.searched.first().toStdString();
+    EXPECT_TRUE(host.searched.first().contains("'E''S'")) << host.searched.first().toStdString();
+    EXPECT_EQ(c->valueBuffer("codcli2").toString(), "000001");
+}
+
+}  // namespace
