@@ -39,16 +39,9 @@ bool derivesFrom(const QObject* object, const char* name) {
     return false;
 }
 
-// The form's cursor through its invokable cursor().
+// The form's cursor through its "cursor" property.
 HXSqlCursor* formCursor(QWidget* form) {
-    if (!form) return nullptr;
-    const QMetaObject* mo = form->metaObject();
-    const int idx = mo->indexOfMethod("cursor()");
-    if (idx < 0) return nullptr;
-    const QMetaMethod m = mo->method(idx);
-    QObject* out = nullptr;
-    if (!m.invoke(form, Qt::DirectConnection, QGenericReturnArgument(m.typeName(), &out))) return nullptr;
-    return qobject_cast<HXSqlCursor*>(out);
+    return form ? qobject_cast<HXSqlCursor*>(form->property("cursor").value<QObject*>()) : nullptr;
 }
 
 bool isNumericType(const QString& t) {

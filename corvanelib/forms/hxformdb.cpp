@@ -66,6 +66,8 @@ HXFormDB::HXFormDB(QWidget* parent, const HXActionPtr& action)
     if (!iconSize_.isValid()) iconSize_ = QSize(22, 22);
 }
 
+QObject* HXFormDB::cursorObject() const { return cursor_; }
+
 HXFormDB::~HXFormDB() {
     if (!Py_IsInitialized()) {
         (void)script_.release();

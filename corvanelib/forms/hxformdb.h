@@ -31,6 +31,8 @@ namespace corvane {
 class HXFormDB : public QDialog {
     Q_OBJECT
     Q_PROPERTY(QWidget* widget READ widget)
+    // The data-aware widgets find the form's cursor through this property.
+    Q_PROPERTY(QObject* cursor READ cursorObject)
 public:
     HXFormDB(QWidget* parent, const HXActionPtr& action);
     ~HXFormDB() override;
@@ -46,6 +48,7 @@ public:
 
     virtual void setCursor(HXSqlCursor* cursor);
     HXSqlCursor* cursor() const { return cursor_; }
+    QObject* cursorObject() const;
     virtual void setMainWidget(QWidget* w = nullptr);
     QWidget* mainWidget() const { return mainWidget_; }
     void setIdMDI(const QString& id) { idMDI_ = id; }
