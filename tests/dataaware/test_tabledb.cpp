@@ -16,9 +16,11 @@ namespace fakeforms {
 // Stands for the master form: the table widget looks for a class of this name.
 class HXFormDB : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QObject* cursor READ cursorObject)
 public:
     explicit HXFormDB(corvane::HXSqlCursor* c) : cursor_(c) {}
-    Q_INVOKABLE corvane::HXSqlCursor* cursor() const { return cursor_; }
+    corvane::HXSqlCursor* cursor() const { return cursor_; }
+    QObject* cursorObject() const { return cursor_; }
     corvane::HXSqlCursor* cursor_;
 };
 }  // namespace fakeforms
