@@ -276,6 +276,7 @@ void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXField
                                                                           : QStringLiteral("Completado automático desactivado");
         le->setToolTip(tip);
         le->setWhatsThis(tip);
+        connect(this, &HXFieldDB::keyF4Pressed, this, &HXFieldDB::toggleAutoCompletion, Qt::UniqueConnection);
     } else if (type == QLatin1String("serial")) {
         le->setMaxValue(top);
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

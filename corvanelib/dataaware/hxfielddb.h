@@ -113,6 +113,11 @@ public:
     void searchValue();
     void openFormRecordRelation();
 
+    // Autocompletion: the pop-up list of values starting with what is typed.
+    void toggleAutoCompletion();
+    QWidget* autoComFrame() const { return autoComFrame_; }
+    HXSqlCursor* autoComCursor() const { return autoComCursor_; }
+
     // Image fields.
     void setPixmap(const QString& fileName);
     void setPixmapFromPixmap(const QImage& image, int width = 0, int height = 0);
@@ -187,6 +192,10 @@ private:
     QHBoxLayout* fieldRow_ = nullptr;
     QSize initMaxSize_, initMinSize_;
     QPointer<HXFieldDB> mapSender_;
+    QWidget* autoComFrame_ = nullptr;
+    QWidget* autoComPopup_ = nullptr;
+    HXSqlCursor* autoComCursor_ = nullptr;
+    QString autoComFieldName_, autoComFieldRelation_;
     QVariant mapValue_;
 };
 
