@@ -26,6 +26,7 @@
 class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
+class QTimer;
 class QPushButton;
 
 namespace corvane {
@@ -115,6 +116,8 @@ public:
 
     // Autocompletion: the pop-up list of values starting with what is typed.
     void toggleAutoCompletion();
+    // Takes the pop-up's current row: its offered value, and the copied field.
+    void autoCompletionUpdateValue();
     QWidget* autoComFrame() const { return autoComFrame_; }
     HXSqlCursor* autoComCursor() const { return autoComCursor_; }
 
@@ -196,6 +199,8 @@ private:
     QWidget* autoComPopup_ = nullptr;
     HXSqlCursor* autoComCursor_ = nullptr;
     QString autoComFieldName_, autoComFieldRelation_;
+    QTimer* timerAutoComp_ = nullptr;  // its context is this widget
+    bool autoCompletionKey(int key);
     QVariant mapValue_;
 };
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -45,6 +46,11 @@ void HXFieldDB::toggleAutoCompletion() {
         grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
         grid->setModel(autoComCursor_->model());
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        connect(grid, &QTableView::activated, this, [this](const QModelIndex& index) {
+            autoComCursor_->move(index.row());
+            autoCompletionUpdateValue();
+        });
         lay->addWidget(grid);
         autoComPopup_ = grid;
     }
@@ -68,6 +74,45 @@ void HXFieldDB::toggleAutoCompletion() {
         autoComFrame_->hide();
     }
     autoComCursor_->first();
+}
+
+void HXFieldDB::autoCompletionUpdateValue() {
+    if (!autoComCursor_ || !autoComCursor_->isValid()) return;
+    const QVariant v = autoComCursor_->valueBuffer(autoComFieldName_);
+    const QVariant copied = autoComFieldRelation_.isEmpty() ? QVariant() : autoComCursor_->valueBuffer(autoComFieldRelation_);
+    autoComFrame_->hide();
+    setValue(v);
+    if (!autoComFieldRelation_.isEmpty() && cursor_) cursor_->setValueBuffer(fieldRelation_, copied);
+}
+
+bool HXFieldDB::autoCompletionKey(int key) {
+    auto restart = [this](int msec, void (HXFieldDB::*run)()) {
+        if (!timerAutoComp_) {
+            timerAutoComp_ = new QTimer(this);
+            timerAutoComp_->setSingleShot(true);
+        }
+        timerAutoComp_->stop();
+        timerAutoComp_->disconnect();
+        connect(timerAutoComp_, &QTimer::timeout, this, run);
+        timerAutoComp_->start(msec);
+    };
+    if (autoComFrame_ && autoComFrame_->isVisible()) {
+        if (key == Qt::Key_Down) {
+            autoComPopup_->setFocus();
+            return true;
+        }
+        autoComFrame_->hide();
+        if (key == Qt::Key_Enter || key == Qt::Key_Return) {
+            restart(0, &HXFieldDB::autoCompletionUpdateValue);
+            return true;
+        }
+        restart(500, &HXFieldDB::toggleAutoCompletion);
+        return false;
+    }
+    if (autoCompMode_ == QLatin1String("AlwaysAuto") &&
+        (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Space || key == 0xFF))
+        restart(500, &HXFieldDB::toggleAutoCompletion);
+    return false;
 }
 
 }  // namespace corvane
