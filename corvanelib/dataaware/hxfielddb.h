@@ -118,6 +118,9 @@ public:
     void toggleAutoCompletion();
     // Takes the pop-up's current row: its offered value, and the copied field.
     void autoCompletionUpdateValue();
+    // A record form about to close asks its field editors: true when a pop-up
+    // was visible and is now hidden (the form then stays open).
+    bool hideAutoCompletion();
     QWidget* autoComFrame() const { return autoComFrame_; }
     HXSqlCursor* autoComCursor() const { return autoComCursor_; }
 

@@ -85,6 +85,12 @@ void HXFieldDB::autoCompletionUpdateValue() {
     if (!autoComFieldRelation_.isEmpty() && cursor_) cursor_->setValueBuffer(fieldRelation_, copied);
 }
 
+bool HXFieldDB::hideAutoCompletion() {
+    if (!autoComFrame_ || !autoComFrame_->isVisible()) return false;
+    autoComFrame_->hide();
+    return true;
+}
+
 bool HXFieldDB::autoCompletionKey(int key) {
     auto restart = [this](int msec, void (HXFieldDB::*run)()) {
         if (!timerAutoComp_) {

@@ -190,6 +190,9 @@ TEST_F(FieldDbTest, F4ListsTheRelatedKeysStartingWithTheText) {
     EXPECT_EQ(pop->model()->data(pop->model()->index(0, 0)).toString(), "AB01");
     EXPECT_EQ(pop->model()->data(pop->model()->index(1, 0)).toString(), "AB02");
 
+    EXPECT_TRUE(w->hideAutoCompletion());  // a closing record form stays open once
+    EXPECT_FALSE(w->hideAutoCompletion());
+    QTest::keyClick(w->editor(), Qt::Key_F4);
     QTest::keyClick(w->editor(), Qt::Key_Return);  // takes the highlighted row
     EXPECT_FALSE(w->autoComFrame()->isVisible());
     ASSERT_TRUE(waitFor([&] { return line(w)->text() == "AB01"; }));
