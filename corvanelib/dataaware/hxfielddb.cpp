@@ -276,6 +276,7 @@ void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXField
                                                                           : QStringLiteral("Completado automático desactivado");
         le->setToolTip(tip);
         le->setWhatsThis(tip);
+        connect(this, &HXFieldDB::keyF4Pressed, this, &HXFieldDB::toggleAutoCompletion, Qt::UniqueConnection);
     } else if (type == QLatin1String("serial")) {
         le->setMaxValue(top);
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -543,6 +544,7 @@ bool HXFieldDB::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() != QEvent::KeyPress || watched != editor_) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
+    if (autoCompletionKey(key)) return true;
     const bool lineEdit = qobject_cast<QLineEdit*>(editor_) != nullptr;
     if (key == Qt::Key_F4 && (lineEdit || qobject_cast<QTextEdit*>(editor_))) {
         emit keyF4Pressed();

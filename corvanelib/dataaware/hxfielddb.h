@@ -26,6 +26,7 @@
 class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
+class QTimer;
 class QPushButton;
 
 namespace corvane {
@@ -113,6 +114,16 @@ public:
     void searchValue();
     void openFormRecordRelation();
 
+    // Autocompletion: the pop-up list of values starting with what is typed.
+    void toggleAutoCompletion();
+    // Takes the pop-up's current row: its offered value, and the copied field.
+    void autoCompletionUpdateValue();
+    // A record form about to close asks its field editors: true when a pop-up
+    // was visible and is now hidden (the form then stays open).
+    bool hideAutoCompletion();
+    QWidget* autoComFrame() const { return autoComFrame_; }
+    HXSqlCursor* autoComCursor() const { return autoComCursor_; }
+
     // Image fields.
     void setPixmap(const QString& fileName);
     void setPixmapFromPixmap(const QImage& image, int width = 0, int height = 0);
@@ -187,6 +198,12 @@ private:
     QHBoxLayout* fieldRow_ = nullptr;
     QSize initMaxSize_, initMinSize_;
     QPointer<HXFieldDB> mapSender_;
+    QWidget* autoComFrame_ = nullptr;
+    QWidget* autoComPopup_ = nullptr;
+    HXSqlCursor* autoComCursor_ = nullptr;
+    QString autoComFieldName_, autoComFieldRelation_;
+    QTimer* timerAutoComp_ = nullptr;  // its context is this widget
+    bool autoCompletionKey(int key);
     QVariant mapValue_;
 };
 

@@ -171,3 +171,66 @@ TEST_F(FieldDbTest, AnEmptyAssociatedFieldStopsTheSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, F4ListsTheRelatedKeysStartingWithTheText) {
+    seedCustomers();
+    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB02', 'B', 'ES', false, 0)");
+    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB01', 'A', 'ES', false, 0)");
+    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('XAB', 'X', 'ES', false, 0)");
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcliente", [](HXFieldDB* f) { f->setAutoCompletionMode("OnDemandF4"); });
+    line(w)->setText("ab");
+    QTest::keyClick(w->editor(), Qt::Key_F4);
+    ASSERT_TRUE(w->autoComFrame());
+    EXPECT_TRUE(w->autoComFrame()->isVisible());
+    HXSqlCursor* pop = w->autoComCursor();
+    ASSERT_EQ(pop->size(), 2);
+    EXPECT_EQ(pop->model()->data(pop->model()->index(0, 0)).toString(), "AB01");
+    EXPECT_EQ(pop->model()->data(pop->model()->index(1, 0)).toString(), "AB02");
+
+    EXPECT_TRUE(w->hideAutoCompletion());  // a closing record form stays open once
+    EXPECT_FALSE(w->hideAutoCompletion());
+    QTest::keyClick(w->editor(), Qt::Key_F4);
+    QTest::keyClick(w->editor(), Qt::Key_Return);  // takes the highlighted row
+    EXPECT_FALSE(w->autoComFrame()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return line(w)->text() == "AB01"; }));
+    EXPECT_EQ(host.cursor->valueBuffer("codcliente").toString(), "AB01");
+
+    line(w)->setText("AB0'1");  // a quote stays a value
+    w->toggleAutoCompletion();
+    EXPECT_EQ(pop->size(), 0);
+    line(w)->setText("AB01");
+    w->toggleAutoCompletion();
+    EXPECT_EQ(pop->size(), 1);
+    EXPECT_FALSE(w->autoComFrame()->isVisible());
+}
+
+TEST_F(FieldDbTest, NeverAutoF4DoesNothing) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcliente", [](HXFieldDB* f) { f->setAutoCompletionMode("NeverAuto"); });
+    QTest::keyClick(w->editor(), Qt::Key_F4);
+    EXPECT_FALSE(w->autoComFrame());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, AWidgetDeletedWhileItsTimerRunsIsNeverCalled) {
+    seedCustomers();
+    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB01', 'A', 'ES', false, 0)");
+    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB02', 'B', 'ES', false, 0)");
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("codcliente");
+    line(w)->setText("AB");
+    QTest::keyClick(w->editor(), Qt::Key_F4);
+    ASSERT_TRUE(w->autoComFrame()->isVisible());
+    QTest::keyClick(w->editor(), Qt::Key_X);  // restarts the half-second timer
+    delete w;
+    QTest::qWait(700);
+    SUCCEED();
+}
+
+}  // namespace
