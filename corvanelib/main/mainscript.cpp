@@ -1,5 +1,6 @@
 #include "main/mainscript.h"
 
+#include "dataaware/hxfielddb.h"
 #include "dataaware/hxtabledb.h"
 
 #include "project/projectapp.h"
@@ -151,6 +152,7 @@ void registerStartComponents() {
     style_corvane::registerCorvaneStyle();
     legacy::registerLegacyClasses();
     registerDataAwareTables();
+    registerHXFieldDB();
     registerTalmirMainForm();
 }
 
