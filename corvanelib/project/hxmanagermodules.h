@@ -67,6 +67,8 @@ public:
     void loadAllIdModules();
     const QStringList& listIdAreas() const { return listIdAreas_; }
     const QStringList& listAllIdModules() const { return listAllIdModules_; }
+    // The same list for the metadata manager (its module files interface).
+    QStringList listAllIdModules() override { return listAllIdModules_; }
     QStringList listIdModules(const QString& idA) const;
     QString idAreaToDescription(const QString& idA) const;
     QString idModuleToDescription(const QString& idM) const;

@@ -3,6 +3,8 @@
 #include "projectfixture.h"
 
 #include "core/systemexit.h"
+#include "metadata/hxaction.h"
+#include "metadata/hxmanager.h"
 
 #include "project/hxmanagermodules.h"
 #include "project/xmlaction.h"
@@ -571,6 +573,24 @@ TEST_F(Manager, ContentCachedReadsTheCacheFallsBackToTheDatabaseAndTheSystemFold
     // The name is compared without regard to case.
     EXPECT_EQ(mm()->shaOfFile(QStringLiteral("C.QRY")), HXUtil::sha1(QString::fromUtf8("<q>€</q>")));
     EXPECT_EQ(mm()->shaOfFile(QStringLiteral("hxfiles.mtd")), std::nullopt);
+}
+
+// The metadata manager reads action definitions from the modules' action files
+// through the module manager (the list of modules reached it empty before).
+TEST_F(Manager, TheMetadataManagerFindsTheModulesActions) {
+    addArea(QStringLiteral("A"));
+    addModule(QStringLiteral("A"), QStringLiteral("m1"));
+    addFile(QStringLiteral("m1"), QStringLiteral("m1.xml"),
+            QStringLiteral("<!DOCTYPE ACTIONS><ACTIONS><action><name>pedidos</name><table>pedidos</table>"
+                           "<form>master</form></action></ACTIONS>"));
+    ASSERT_TRUE(project->run());
+    mm()->loadAllIdModules();
+    auto* manager = qobject_cast<HXManager*>(project->conn->manager());
+    ASSERT_NE(manager, nullptr);
+    const HXActionPtr a = manager->action(QStringLiteral("pedidos"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->table(), QStringLiteral("pedidos"));
+    EXPECT_EQ(a->form(), QStringLiteral("master.ui"));
 }
 
 TEST_F(Manager, AreaAndModuleListsAndTheActiveModule) {
