@@ -28,6 +28,15 @@ bool isFloat(const QVariant& v) {
 }
 }  // namespace
 
+bool derivesFrom(const QObject* object, const char* name) {
+    const QByteArray wanted(name);
+    for (const QMetaObject* m = object->metaObject(); m; m = m->superClass()) {
+        const QByteArray cls(m->className());
+        if (cls == wanted || cls.endsWith("::" + wanted)) return true;
+    }
+    return false;
+}
+
 QVariant one(const QVariantList& sequence, const QVariant& def) { return sequence.isEmpty() ? def : sequence.first(); }
 
 QVariant one(const QString& text, const QVariant& def) { return text.isEmpty() ? def : QVariant(QString(text.at(0))); }

@@ -1,6 +1,7 @@
 // Small conversions and helpers shared by every subsystem (logger "corvanelib.utils").
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,10 @@
 namespace corvane {
 
 // First element, or the default when empty; of a text, its first character.
+// True when the object's class or one of its bases is named name, in any
+// namespace ("HXFormDB" matches corvane::HXFormDB and a stand-in of that name).
+bool derivesFrom(const QObject* object, const char* name);
+
 QVariant one(const QVariantList& sequence, const QVariant& def = QVariant());
 QVariant one(const QString& text, const QVariant& def = QVariant());
 

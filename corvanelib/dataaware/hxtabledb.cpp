@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "core/hxsettings.h"
 #include "core/logging.h"
 #include "core/userprompt.h"
+#include "core/utils.h"
 #include "cursor/hxcursorservices.h"
 #include "cursor/hxsqlcursor.h"
 #include "cursor/xjcursortablemodel.h"
@@ -29,15 +29,6 @@
 namespace corvane {
 
 namespace {
-
-bool derivesFrom(const QObject* object, const char* name) {
-    const QByteArray wanted(name);
-    for (const QMetaObject* m = object->metaObject(); m; m = m->superClass()) {
-        const QByteArray cls(m->className());
-        if (cls == wanted || cls.endsWith("::" + wanted)) return true;
-    }
-    return false;
-}
 
 // The form's cursor through its "cursor" property.
 HXSqlCursor* formCursor(QWidget* form) {
