@@ -19,7 +19,8 @@ namespace {
 
 const Logger& log() { return Logger::get(QStringLiteral("corvanelib.hxlegacy.hxsqlcursor")); }
 
-QString tr(const char* text) { return QCoreApplication::translate("HXSqlCursor", text); }
+// The cursor's texts in the catalogue context "HXSqlCursor", as the rest of the cursor uses.
+QString cursorText(const char* text) { return QCoreApplication::translate("HXSqlCursor", text); }
 
 }  // namespace
 
@@ -332,13 +333,13 @@ void HXSqlCursor::openFormInMode(int mode, bool) {
     UserPrompt& prompt = UserPrompt::get();
     if (mode != Insert && (!isValid() || size() == 0)) {
         if (size() == 0) {
-            prompt.warning(nullptr, tr("Aviso"), tr("No hay ningún registro seleccionado"));
+            prompt.warning(nullptr, cursorText("Aviso"), cursorText("No hay ningún registro seleccionado"));
             return;
         }
         first();
     }
     if (mode == Del) {
-        const auto answer = prompt.question(nullptr, tr("Aviso"), tr("El registro activo será borrado. ¿ Está seguro ?"),
+        const auto answer = prompt.question(nullptr, cursorText("Aviso"), cursorText("El registro activo será borrado. ¿ Está seguro ?"),
                                             QMessageBox::Ok | QMessageBox::No, QMessageBox::No, QMessageBox::Warning);
         if (answer != QMessageBox::Ok) return;
         if (!transaction()) return;
@@ -356,8 +357,8 @@ void HXSqlCursor::openFormInMode(int mode, bool) {
         return;
     }
     if (_action->formRecord().isEmpty()) {
-        prompt.warning(nullptr, tr("Aviso"),
-                       tr("No hay definido ningún formulario para manejar\nregistros de esta tabla : %1").arg(d->curName_));
+        prompt.warning(nullptr, cursorText("Aviso"),
+                       cursorText("No hay definido ningún formulario para manejar\nregistros de esta tabla : %1").arg(d->curName_));
         return;
     }
     if (refreshBuffer()) {
@@ -369,7 +370,7 @@ void HXSqlCursor::openFormInMode(int mode, bool) {
 void HXSqlCursor::copyRecord() {
     if (!metadata() || !d->buffer_) return;
     if (!isValid() || size() == 0) {
-        UserPrompt::get().warning(nullptr, tr("Aviso"), tr("No hay ningún registro seleccionado"));
+        UserPrompt::get().warning(nullptr, cursorText("Aviso"), cursorText("No hay ningún registro seleccionado"));
         return;
     }
     QList<XJBufferField> aside = d->buffer_->fieldsList();
