@@ -182,12 +182,17 @@ std::optional<XmlElement> load2xml(const QString& source) {
     return r.root;
 }
 
-QString parse_for_duplicates(const QString& input) {
+QString markXmlSpecials(const QString& input) {
     QString text = input;
     text.replace('+', QLatin1String("__PLUS__"));
     text.replace('(', QLatin1String("__LPAREN__"));
     text.replace(')', QLatin1String("__RPAREN__"));
     text.replace('*', QLatin1String("__ASTERISK__"));
+    return text;
+}
+
+QString parse_for_duplicates(const QString& input) {
+    const QString text = markXmlSpecials(input);
 
     QString out;
     out.reserve(text.size());

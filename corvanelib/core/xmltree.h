@@ -65,8 +65,9 @@ bool setDomContent(QDomDocument& doc, const QString& text, QString* message = nu
 // ISO-8859-15; when that fails too the error is logged and nothing is returned.
 std::optional<XmlElement> load2xml(const QString& source);
 
-// Marks "+", "(", ")", "*" (as __PLUS__, __LPAREN__, __RPAREN__, __ASTERISK__) and
-// keeps only the first of repeated attributes in a tag.
+// "+", "(", ")", "*" written as __PLUS__, __LPAREN__, __RPAREN__, __ASTERISK__.
+QString markXmlSpecials(const QString& text);
+// markXmlSpecials, then keeps only the first of repeated attributes in a tag.
 QString parse_for_duplicates(const QString& text);
 
 // Indents the tree in place with two blanks per level.

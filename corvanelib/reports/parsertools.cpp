@@ -198,14 +198,7 @@ private:
 
 std::optional<XmlElement> readDocument(const QString& text, QString* error) { return Reader(text).run(error); }
 
-QString markName(const QString& name) {
-    QString n = name;
-    n.replace('+', QLatin1String("__PLUS__"));
-    n.replace('(', QLatin1String("__LPAREN__"));
-    n.replace(')', QLatin1String("__RPAREN__"));
-    n.replace('*', QLatin1String("__ASTERISK__"));
-    return n;
-}
+QString markName(const QString& name) { return markXmlSpecials(name); }
 
 QString restore_text(const QString& text) {
     if (!text.contains(QLatin1String("__"))) return text;
