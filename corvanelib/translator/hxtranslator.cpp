@@ -18,10 +18,8 @@ namespace {
 
 const Logger& log() { return Logger::get(QStringLiteral("corvanelib.hxlegacy.hxtranslator")); }
 
-using Catalogue = QHash<QString, QHash<QString, QString>>;
-
-Catalogue& shared() {
-    static Catalogue c;
+TsCatalogue& shared() {
+    static TsCatalogue c;
     return c;
 }
 
@@ -71,11 +69,12 @@ bool HXTranslator::loadTsContent(const QString& key) {
     return true;
 }
 
-bool HXTranslator::load_ts(const QString& path) {
+bool HXTranslator::load_ts(const QString& path) { return read_ts(path, shared()); }
+
+bool HXTranslator::read_ts(const QString& path, TsCatalogue& catalogue) {
     if (!QFileInfo(path).isFile()) return false;
     const std::optional<XmlElement> root = load2xml(path);
     if (!root) return false;
-    Catalogue& catalogue = shared();
     for (const XmlElement* context : root->findall(QStringLiteral("context"))) {
         QHash<QString, QString>& entries = catalogue[context->findtext(QStringLiteral("name"), QString())];
         for (const XmlElement* message : context->findall(QStringLiteral("message"))) {
@@ -91,7 +90,7 @@ bool HXTranslator::load_ts(const QString& path) {
 }
 
 QString HXTranslator::lookup(const QString& context, const QString& source) {
-    const Catalogue& catalogue = shared();
+    const TsCatalogue& catalogue = shared();
     const auto it = catalogue.constFind(context);
     if (it == catalogue.constEnd()) return QString();
     return it->value(source);

@@ -16,6 +16,9 @@
 
 namespace corvane {
 
+// Context -> source text -> translation.
+using TsCatalogue = QHash<QString, QHash<QString, QString>>;
+
 class HXTranslator : public HXModTranslator {
     Q_OBJECT
 public:
@@ -30,6 +33,8 @@ public:
 
     // Adds the catalogue's entries to the shared catalogue; false when it cannot be read.
     static bool load_ts(const QString& path);
+    // Adds the catalogue's entries to the given catalogue; false when it cannot be read.
+    static bool read_ts(const QString& path, TsCatalogue& into);
     // The shared catalogue's entry, or a null text.
     static QString lookup(const QString& context, const QString& source);
 

@@ -63,6 +63,8 @@ TEST(FuzzRegressions, DeepNestingIsRefusedNotFollowed) {
         {"kut", "<KugarTemplate><Detail Level=\"0\">" + open + close + "</Detail></KugarTemplate>"},
         {"kutdata", "<!DOCTYPE QUERY_DATA><queryData>" + open + close + "</queryData>"},
         {"mod", "<!DOCTYPE MODULE><MODULE><name>m</name>" + open + close + "</MODULE>"},
+        {"ts", "<TS><context><name>c</name><message><source>s</source><translation>" + open + close +
+                   "</translation></message></context></TS>"},
         // Deeper than the loader builds, shallower than the element tree refuses.
         {"ui", "<!DOCTYPE UI><UI version=\"3.3\"><widget class=\"QWidget\"><property name=\"name\"><cstring>f</cstring></property>" +
                    QByteArray("<widget class=\"QFrame\">").repeated(400) + QByteArray("</widget>").repeated(400) +

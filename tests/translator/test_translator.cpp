@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace corvane {
 namespace test {
@@ -106,6 +107,23 @@ TEST_F(Translations, EntriesOfEarlierCataloguesStillAnswerAfterReload) {
     for (const QPointer<QTranslator>& t : before) EXPECT_FALSE(t) << "the removed translators are dropped";
     EXPECT_EQ(tr("otro", "Sólo otro"), "Seulement l'autre");
     EXPECT_EQ(tr("agenda", "Compartido"), "Partagé (agenda)");  // agenda's catalogue was read again
+}
+
+// A catalogue read into a catalogue of the caller's leaves the shared one as it was.
+TEST(TranslationCatalogue, ReadIntoOwnCatalogueLeavesTheSharedOneAlone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("propio.fr.ts"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<TS><context><name>propio</name><message><source>Uno</source><translation>Un</translation></message>"
+            "<message><source>Vacio</source><translation></translation></message></context></TS>");
+    f.close();
+    TsCatalogue own;
+    ASSERT_TRUE(HXTranslator::read_ts(path, own));
+    EXPECT_EQ(own.value(QStringLiteral("propio")), (QHash<QString, QString>{{"Uno", "Un"}}));
+    EXPECT_TRUE(HXTranslator::lookup(QStringLiteral("propio"), QStringLiteral("Uno")).isNull());
+    EXPECT_FALSE(HXTranslator::read_ts(dir.filePath(QStringLiteral("falta.ts")), own));
 }
 
 TEST_F(Translations, MultiLanguageTranslatorFindsItsCatalogue) {
