@@ -3,15 +3,10 @@
 
 #include "project/hxmodulefolders.h"
 
-#include <QDir>
-#include <QTemporaryFile>
-
 CORVANE_FUZZ_READER(mod) {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fuzzXXXXXX.mod"));
-    if (!file.open()) return 0;
-    file.write(reinterpret_cast<const char*>(data), qint64(size));
-    file.close();
+    const auto file = corvane::fuzz::tempFile(data, size, QStringLiteral(".mod"));
+    if (!file) return 0;
     corvane::HXModuleFolders folders;
-    (void)folders.readModDescription(file.fileName());
+    (void)folders.readModDescription(file->fileName());
     return 0;
 }

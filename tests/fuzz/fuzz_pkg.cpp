@@ -4,14 +4,10 @@
 
 #include "project/kzunpacker.h"
 
-#include <QTemporaryFile>
-
 CORVANE_FUZZ_READER(pkg) {
-    QTemporaryFile file;
-    if (!file.open()) return 0;
-    file.write(reinterpret_cast<const char*>(data), qint64(size));
-    file.close();
-    corvane::KZUnpacker unpacker(file.fileName());
+    const auto file = corvane::fuzz::tempFile(data, size, QStringLiteral(".pkg"));
+    if (!file) return 0;
+    corvane::KZUnpacker unpacker(file->fileName());
     (void)unpacker.getVersion();
     // Each record takes at least its four length bytes.
     for (size_t i = 0; i <= size / 4 + 1; ++i) {

@@ -4,16 +4,11 @@
 
 #include "translator/hxtranslator.h"
 
-#include <QDir>
-#include <QTemporaryFile>
-
 CORVANE_FUZZ_READER(ts) {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fuzzXXXXXX.ts"));
-    if (!file.open()) return 0;
-    file.write(reinterpret_cast<const char*>(data), qint64(size));
-    file.close();
+    const auto file = corvane::fuzz::tempFile(data, size, QStringLiteral(".ts"));
+    if (!file) return 0;
     corvane::TsCatalogue catalogue;
-    if (corvane::HXTranslator::read_ts(file.fileName(), catalogue))
+    if (corvane::HXTranslator::read_ts(file->fileName(), catalogue))
         for (auto it = catalogue.cbegin(); it != catalogue.cend(); ++it) (void)it->value(QString());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 namespace corvane::fuzz {
@@ -18,6 +19,13 @@ void quietOnce() {
         return true;
     }();
     (void)done;
+}
+
+std::unique_ptr<QTemporaryFile> tempFile(const uint8_t* data, size_t size, const QString& suffix) {
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/fuzzXXXXXX") + suffix);
+    if (!file->open() || file->write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size)) return nullptr;
+    file->close();
+    return file;
 }
 
 }  // namespace corvane::fuzz

@@ -10,9 +10,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryFile>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace corvane::fuzz {
@@ -28,6 +30,10 @@ struct Registration {
 
 // Silences the logger and Qt's messages once per process.
 void quietOnce();
+
+// The input written to a closed temporary file named "fuzzXXXXXX<suffix>", for
+// readers that take a path; null when it cannot be written.
+std::unique_ptr<QTemporaryFile> tempFile(const uint8_t* data, size_t size, const QString& suffix);
 
 inline QByteArray bytes(const uint8_t* data, size_t size) {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));
