@@ -251,6 +251,17 @@ bool XJQt3Ui::loadDocument(const XmlElement& root, QWidget* form, QWidget* paren
     return true;
 }
 
+// A widget keeps its first layout; a later one is dropped with its items (their
+// widgets stay children of the widget), as Qt would have left it unowned.
+void XJQt3Ui::adoptLayout(QWidget* target, QLayout* layout) {
+    if (!target->layout()) {
+        target->setLayout(layout);
+        return;
+    }
+    log().warning(QStringLiteral("qt3ui: %r already has a layout; %s is left out"), className(target), layout->objectName());
+    delete layout;
+}
+
 void XJQt3Ui::readLayoutElement(const XmlElement& element, QWidget* target, QVector<PendingLayout>& pending) {
     QLayout* layout = nullptr;
     const bool grid = element.tag == QLatin1String("grid");
@@ -293,7 +304,7 @@ void XJQt3Ui::loadWidget(const XmlElement& element, QWidget* target, QWidget* pa
                 continue;
             }
             layout->setObjectName(c.get(QStringLiteral("name")));
-            target->setLayout(layout);
+            adoptLayout(target, layout);
         } else if (tag == QLatin1String("item")) {
             if (qobject_cast<QMenu*>(target)) continue;
             QString text;
@@ -349,7 +360,7 @@ void XJQt3Ui::loadWidget(const XmlElement& element, QWidget* target, QWidget* pa
     for (const XmlElement* p : properties) applyProperty(*p, target, layouts.isEmpty() ? nullptr : layouts.last().layout, form);
     for (const PendingLayout& pending : layouts) {
         fillLayout(pending, target, form);
-        target->setLayout(pending.layout);
+        adoptLayout(target, pending.layout);
     }
     for (QWidget* child : children) {
         QFont font = child->font();

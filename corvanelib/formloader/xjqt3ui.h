@@ -70,6 +70,7 @@ private:
         QLayout* layout;
         bool grid;
     };
+    void adoptLayout(QWidget* target, QLayout* layout);
     void readLayoutElement(const XmlElement& element, QWidget* target, QVector<PendingLayout>& pending);
     void fillLayout(const PendingLayout& pending, QWidget* target, QWidget* form);
     void addSpacer(const XmlElement& spacer, QLayout* layout, bool grid);

@@ -109,7 +109,8 @@ void kut2fpdf::processRows() {
         if (i == int(rows_.size()) - 1) lastRowFlag_ = true;
         if (level < prevLevel_) {
             const Row last = lastRow_ >= 0 ? rows_[lastRow_] : row;
-            for (int l = prevLevel_; l > level; --l) processDetail(QStringLiteral("DetailFooter"), last, l);
+            // Footers exist from level 0 up, as at the end of the data.
+            for (int l = prevLevel_; l > std::max(level, -1); --l) processDetail(QStringLiteral("DetailFooter"), last, l);
         }
         rowCounters_[level] = rowCounters_.contains(level) ? rowCounters_[level] + 1 : 0;
         if (level > prevLevel_) processDetail(QStringLiteral("DetailHeader"), row, level);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "core/logging.h"
 #include "core/utils.h"
@@ -283,7 +284,7 @@ double kut2fpdf::drawText(double x, double y, double w, double h, const XmlEleme
 void kut2fpdf::drawLine(const XmlElement& line) {
     const double limit = doc_->pageWidth() - rightMargin_;
     auto hx = [&](const char* a) {
-        return std::min(double(int(kut::ratio_correction(line.get(QString::fromLatin1(a)).toDouble()) + leftMargin_)), limit);
+        return std::min(std::trunc(kut::ratio_correction(line.get(QString::fromLatin1(a)).toDouble()) + leftMargin_), limit);
     };
     auto vy = [&](const char* a) { return kut::ratio_correction(line.get(QString::fromLatin1(a)).toDouble() + top()); };
     const QString style = line.get(QStringLiteral("Style"));

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -208,6 +209,25 @@ TEST(FormSections, AFormLoadedDuringALoadLeavesItIntact) {
 }  // namespace
 
 namespace {
+
+// A widget with two layouts keeps the first; the second is dropped, its widgets stay.
+TEST(FormSections, ASecondLayoutIsLeftOut) {
+    LogLines log;
+    QWidget form;
+    XJQt3Ui loader;
+    ASSERT_TRUE(loader.loadDocument(parse(QStringLiteral(
+        "<UI version='3.3'><widget class='QWidget'><property name='name'><cstring>f</cstring></property>"
+        "<vbox><property name='name'><cstring>primera</cstring></property>"
+        "<widget class='QLabel'><property name='name'><cstring>uno</cstring></property></widget></vbox>"
+        "<hbox><property name='name'><cstring>segunda</cstring></property>"
+        "<widget class='QLabel'><property name='name'><cstring>dos</cstring></property></widget></hbox>"
+        "</widget></UI>")), &form));
+    ASSERT_TRUE(form.layout());
+    EXPECT_EQ(form.layout()->objectName(), QStringLiteral("primera"));
+    EXPECT_FALSE(form.findChild<QLayout*>(QStringLiteral("segunda")));
+    EXPECT_TRUE(form.findChild<QLabel*>(QStringLiteral("dos")));
+    EXPECT_TRUE(log.has(QStringLiteral("already has a layout"))) << log.lines.join('|').toStdString();
+}
 
 TEST(FormSections, AnImageOfTooManyPointsIsNotDecoded) {
     LogLines log;

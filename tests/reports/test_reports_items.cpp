@@ -325,16 +325,19 @@ TEST(ReportItems, LinesAndBoxes) {
     test::ReportEnv env;
     const QString tpl = "<Detail Level=\"0\" Height=\"20\"><Line X1=\"0\" Y1=\"5\" X2=\"900\" Y2=\"5\" Width=\"2\" "
                         "Style=\"2\" Color=\"255,0,0\"/>" +
-                        field("t.a", "BorderStyle=\"1\" BorderColor=\"0,0,255\" BorderWidth=\"1\"") + "</Detail>";
+                        field("t.a", "BorderStyle=\"1\" BorderColor=\"0,0,255\" BorderWidth=\"1\"") +
+                        // Out of any integer's range: still limited, not wrapped around.
+                        "<Line X1=\"0\" Y1=\"9\" X2=\"1e300\" Y2=\"9\"/></Detail>";
     kut2fpdf r;
     auto doc = render(r, tpl, dataDoc({{0, {{"t.a", "x"}}}}));
     ASSERT_TRUE(doc);
-    const PdfOp *line = nullptr, *box = nullptr;
+    const PdfOp *line = nullptr, *box = nullptr, *far = nullptr;
     for (const PdfOp& op : doc->pages()[0].ops) {
-        if (op.kind == PdfOp::Line) line = &op;
+        if (op.kind == PdfOp::Line) (line ? far : line) = &op;
         if (op.kind == PdfOp::Rect) box = &op;
     }
-    ASSERT_TRUE(line && box);
+    ASSERT_TRUE(line && box && far);
+    EXPECT_EQ(far->x2, 595 - 20);
     EXPECT_EQ(line->x, 20);
     EXPECT_EQ(line->x2, 595 - 20);  // limited to the page width less the right margin
     EXPECT_NEAR(line->y, (5 + 20) * 0.947, 1e-6);
