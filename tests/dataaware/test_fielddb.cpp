@@ -11,6 +11,7 @@
 #include <QTimeEdit>
 #include <QtTest/QTest>
 
+#include "core/decorators.h"
 #include "metadata/hxaction.h"
 
 using namespace corvane;
@@ -168,6 +169,52 @@ TEST_F(FieldDbTest, AnEmptyAssociatedFieldStopsTheSearch) {
     EXPECT_TRUE(host.searched.first().startsWith("clientes:codcliente:")) << host.searched.first().toStdString();
     EXPECT_TRUE(host.searched.first().contains("'E''S'")) << host.searched.first().toStdString();
     EXPECT_EQ(c->valueBuffer("codcli2").toString(), "000001");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, TextFormatAndEchoModeReachTheEditor) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* secret = field("nombre", [](HXFieldDB* f) { f->setProperty("echoMode", int(HXFieldDB::Password)); });
+    EXPECT_EQ(line(secret)->echoMode(), QLineEdit::Password);
+    secret->setEchoMode(QLineEdit::Normal);
+    EXPECT_EQ(line(secret)->echoMode(), QLineEdit::Normal);
+    HXFieldDB* notas = field("notas", [](HXFieldDB* f) { f->setTextFormat(Qt::PlainText); });
+    EXPECT_FALSE(qobject_cast<QTextEdit*>(notas->editor())->acceptRichText());
+    notas->setTextFormat(Qt::AutoText);
+    EXPECT_TRUE(qobject_cast<QTextEdit*>(notas->editor())->acceptRichText());
+    // The name of the editor as the remote interface asks for it.
+    EXPECT_EQ(secret->property("editor").value<QObject*>(), secret->editor());
+    secret->setName("fdbNombre");
+    EXPECT_EQ(secret->objectName(), "fdbNombre");
+}
+
+TEST_F(FieldDbTest, StatusAndMarkersLog) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("nombre");
+    QStringList lines;
+    Logger& own = Logger::get(QStringLiteral("corvanelib.dataaware.hxfielddb"));
+    const int level = own.level();
+    own.setLevel(Level::Info);
+    setStderrLogging(false);
+    const int sink = addLogSink([&](const LogRecord& r) { lines << r.message; });
+    resetMarkerThrottle();
+    w->status();
+    w->insertAccel();
+    w->removeAccel();
+    w->pixmap();
+    removeLogSink(sink);
+    setStderrLogging(true);
+    own.setLevel(level);
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines.first(), "****************STATUS**************");
+    EXPECT_TRUE(lines.contains("HXField: nombre"));
+    EXPECT_TRUE(lines.contains("Cursor: fichas"));
+    EXPECT_TRUE(lines.contains("************************************"));
+    for (const char* op : {"insertAccel", "removeAccel", "pixmap"})
+        EXPECT_TRUE(lines.filter(QStringLiteral("Not yet impl.: HXFieldDB.%1").arg(QLatin1String(op))).size() == 1) << op;
 }
 
 }  // namespace
