@@ -2,6 +2,7 @@
 // relation search, on SQLite fixtures.
 #include "fielddbfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,6 +13,8 @@
 #include <QtTest/QTest>
 
 #include "core/decorators.h"
+#include "core/package.h"
+#include "dgi/dgi_schema.h"
 #include "metadata/hxaction.h"
 
 using namespace corvane;
@@ -215,6 +218,110 @@ TEST_F(FieldDbTest, StatusAndMarkersLog) {
     EXPECT_TRUE(lines.contains("************************************"));
     for (const char* op : {"insertAccel", "removeAccel", "pixmap"})
         EXPECT_TRUE(lines.filter(QStringLiteral("Not yet impl.: HXFieldDB.%1").arg(QLatin1String(op))).size() == 1) << op;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, EnabledStateByModeAndRules) {
+    seedCustomers();
+    struct Case {
+        const char* table;
+        int mode;
+        const char* field;
+        bool keepDisabled;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"fichas", HXSqlCursor::Insert, "nombre", false, true},
+        {"fichas", HXSqlCursor::Browse, "nombre", false, false},
+        {"fichas", HXSqlCursor::Insert, "nombre", true, false},
+        {"clientes", HXSqlCursor::Edit, "nombre", false, true},
+        {"clientes", HXSqlCursor::Edit, "codcliente", false, false},  // a primary key in Edit
+        {"clientes", HXSqlCursor::Insert, "codcliente", false, true},
+    };
+    for (const Case& k : cases) {
+        HXSqlCursor* c = cursorIn(HXSqlCursor::Browse, QString::fromLatin1(k.table));
+        if (k.mode == HXSqlCursor::Edit) ASSERT_TRUE(c->select(QString()) && c->first());
+        c->setModeAccess(k.mode);
+        c->refreshBuffer();
+        HXFieldDB* w = field(QString::fromLatin1(k.field), [&](HXFieldDB* f) { f->setKeepDisabled(k.keepDisabled); });
+        ASSERT_TRUE(line(w)) << k.table << "." << k.field;
+        EXPECT_EQ(!line(w)->isReadOnly(), k.writable) << k.table << "." << k.field << " mode " << k.mode;
+        EXPECT_TRUE(w->isEnabled());
+    }
+}
+
+TEST_F(FieldDbTest, KeysOfTheEditorAndTheLabel) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* first = field("nombre");
+    HXFieldDB* second = field("cantidad");
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    int returns = 0, f4 = 0, labels = 0;
+    QObject::connect(first, &HXFieldDB::keyReturnPressed, [&] { ++returns; });
+    QObject::connect(first, &HXFieldDB::keyF4Pressed, [&] { ++f4; });
+    QObject::connect(first, &HXFieldDB::labelClicked, [&] { ++labels; });
+    first->editor()->setFocus();
+    QTest::keyClick(first->editor(), Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    EXPECT_TRUE(second->editor()->hasFocus());
+    QTest::keyClick(second->editor(), Qt::Key_Up);
+    EXPECT_TRUE(first->editor()->hasFocus());
+    QTest::keyClick(first->editor(), Qt::Key_F4);
+    EXPECT_EQ(f4, 1);
+    QTest::mouseClick(first->label(), Qt::LeftButton);
+    EXPECT_EQ(labels, 1);
+}
+
+// A display interface that is not local: widgets post their changes.
+class RemoteQueue : public dgi_schema, public DgiRemoteQueue {
+public:
+    RemoteQueue() { _localDesktop = false; }
+    DgiRemoteQueue* _par() override { return this; }
+    void addQueque(const QString& name, const QVariant& value) override { queue.insert(name, value); }
+    QVariantMap queue;
+};
+
+TEST_F(FieldDbTest, ARemoteInterfaceGetsTheEditorsEvents) {
+    RemoteQueue remote;
+    package().dgi = &remote;
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* cod = field("codcliente", [](HXFieldDB* f) { f->setObjectName("fdbCod"); });
+    HXFieldDB* tipo = field("tipo", [](HXFieldDB* f) { f->setObjectName("fdbTipo"); });
+    cod->setDisabled(true);
+    package().dgi = nullptr;
+    EXPECT_EQ(remote.queue.value("fdbCod_setType").toString(), "string");
+    EXPECT_EQ(remote.queue.value("fdbCod_setAlias").toString(), "Cliente");
+    EXPECT_EQ(remote.queue.value("fdbCod_setHasPushButton").toBool(), true);
+    EXPECT_EQ(remote.queue.value("fdbCod_setDisabled").toBool(), true);
+    EXPECT_EQ(remote.queue.value("fdbTipo_setOptionsList").toStringList(), (QStringList{"A", "B", "C"}));
+    EXPECT_FALSE(remote.queue.contains("fdbTipo_setHasPushButton"));
+    EXPECT_TRUE(tipo->editor());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, AStringWithARegularExpressionAcceptsOnlyItsShape) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("matricula");
+    const QValidator* v = line(w)->validator();
+    ASSERT_TRUE(v);
+    struct Case {
+        const char* text;
+        QValidator::State state;
+    };
+    for (const Case& c : {Case{"1234ABC", QValidator::Acceptable}, Case{"12", QValidator::Intermediate},
+                          Case{"A", QValidator::Invalid}, Case{"1234ABCD", QValidator::Invalid}}) {
+        QString t = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(v->validate(t, pos), c.state) << c.text;
+    }
+    EXPECT_EQ(line(w)->maxLength(), 7);
 }
 
 }  // namespace
