@@ -283,12 +283,7 @@ void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXField
         if (!field->regExpValidator().isEmpty())
             le->setValidator(new QRegularExpressionValidator(QRegularExpression(field->regExpValidator()), le));
         le->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        const QString tip = autoCompMode_ == QLatin1String("OnDemandF4") ? QStringLiteral("Para completado automático pulsar F4")
-                            : autoCompMode_ == QLatin1String("AlwaysAuto") ? QStringLiteral("Completado automático permanente activado")
-                                                                          : QStringLiteral("Completado automático desactivado");
-        le->setToolTip(tip);
-        le->setWhatsThis(tip);
-        connect(this, &HXFieldDB::keyF4Pressed, this, &HXFieldDB::toggleAutoCompletion, Qt::UniqueConnection);
+        offerAutoCompletion(le);
     } else if (type == QLatin1String("serial")) {
         le->setMaxValue(top);
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -307,6 +302,15 @@ void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXField
         emit textChanged(t);
     });
     editor_ = le;
+}
+
+void HXFieldDB::offerAutoCompletion(QWidget* editor) {
+    const QString tip = autoCompMode_ == QLatin1String("OnDemandF4") ? QStringLiteral("Para completado automático pulsar F4")
+                        : autoCompMode_ == QLatin1String("AlwaysAuto") ? QStringLiteral("Completado automático permanente activado")
+                                                                      : QStringLiteral("Completado automático desactivado");
+    editor->setToolTip(tip);
+    editor->setWhatsThis(tip);
+    connect(this, &HXFieldDB::keyF4Pressed, this, &HXFieldDB::toggleAutoCompletion, Qt::UniqueConnection);
 }
 
 void HXFieldDB::initEditor() {
@@ -380,6 +384,7 @@ void HXFieldDB::initEditor() {
         te->setObjectName(QStringLiteral("editor"));
         te->setTabChangesFocus(true);
         te->setAcceptRichText(textFormat_ != Qt::PlainText);
+        offerAutoCompletion(te);
         te->setMinimumHeight(100);
         te->setMaximumHeight(120);
         te->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);

@@ -193,6 +193,8 @@ private:
     HXTableMetaData* tableMD() const;
     void buildLineEditor(const QString& type, int p, int d, const HXFieldMetaDataPtr& field);
     void buildPixmapEditor();
+    // F4 toggles the list; the tooltip tells the mode.
+    void offerAutoCompletion(QWidget* editor);
     void applyEnabled(bool on);
     void refreshEnabled(const HXFieldMetaDataPtr& field);
     void showPropertyBox();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTextEdit>
 #include <QtTest/QTest>
 
 using namespace corvane;
@@ -185,6 +186,36 @@ TEST_F(AutoCompTest, TheCopiedFieldFillsTheRelationField) {
     EXPECT_EQ(line(w)->text(), "Carmen");
     EXPECT_EQ(host.cursor->valueBuffer("nomcliente").toString(), "Carmen");
     EXPECT_EQ(host.cursor->valueBuffer("codcliente").toString(), "AC01");
+}
+
+TEST_F(AutoCompTest, TheRelationFieldsEditorFilterRestrictsTheList) {
+    cursorIn(HXSqlCursor::Insert);
+    field("codcliente", [](HXFieldDB* f) { f->setFilter("codcliente <> 'AB01'"); });
+    HXFieldDB* w = field("nomcliente", [](HXFieldDB* f) {
+        f->setFieldRelation("codcliente");
+        f->setForeignField("nombre");
+    });
+    showForm();
+    w->toggleAutoCompletion();  // nothing typed: every customer the filter leaves
+    EXPECT_FALSE(offered(w).contains("AB01"));
+    EXPECT_EQ(w->autoComCursor()->size(), 5);
+}
+
+TEST_F(AutoCompTest, AMultiLineEditorTakesTheRowsValue) {
+    exec("INSERT INTO fichas (nombre, fecha, notas) VALUES ('a', '2024-01-01', 'Primera nota')");
+    exec("INSERT INTO fichas (nombre, fecha, notas) VALUES ('b', '2024-01-02', 'Segunda nota')");
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("notas");
+    showForm();
+    auto* te = qobject_cast<QTextEdit*>(w->editor());
+    ASSERT_TRUE(te);
+    EXPECT_EQ(te->toolTip(), "Para completado automático pulsar F4");
+    te->setPlainText("pri");
+    QTest::keyClick(te, Qt::Key_F4);
+    ASSERT_TRUE(w->autoComFrame());
+    EXPECT_FALSE(shown(w));  // one match
+    EXPECT_EQ(te->toPlainText(), "Primera nota");
+    EXPECT_EQ(host.cursor->valueBuffer("notas").toString(), "Primera nota");
 }
 
 TEST_F(AutoCompTest, AClosingRecordFormHidesTheListOnce) {
