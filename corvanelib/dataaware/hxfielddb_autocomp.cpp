@@ -91,6 +91,10 @@ bool HXFieldDB::buildAutoCompletion() {
 
 void HXFieldDB::toggleAutoCompletion() {
     if (autoCompMode_ == QLatin1String("NeverAuto") || !cursor_) return;
+    // A read-only editor (Browse mode, disabled) is never completed.
+    auto* le = qobject_cast<QLineEdit*>(editor_);
+    auto* te = qobject_cast<QTextEdit*>(editor_);
+    if ((le && le->isReadOnly()) || (te && te->isReadOnly()) || (editor_ && !editor_->isEnabled())) return;
     const HXFieldMetaDataPtr field = fieldMD();
     HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
     if (!field || !mgr) return;

@@ -172,6 +172,16 @@ TEST_F(AutoCompTest, AlwaysAutoOpensTheListHalfASecondAfterTyping) {
     EXPECT_FALSE(never->autoComFrame());
 }
 
+TEST_F(AutoCompTest, AReadOnlyEditorIsNeverCompleted) {
+    cursorIn(HXSqlCursor::Browse);
+    HXFieldDB* w = field("codcliente");
+    showForm();
+    line(w)->setText("ac");
+    QTest::keyClick(w->editor(), Qt::Key_F4);
+    EXPECT_FALSE(w->autoComFrame());
+    EXPECT_EQ(line(w)->text(), "ac");
+}
+
 TEST_F(AutoCompTest, TheCopiedFieldFillsTheRelationField) {
     cursorIn(HXSqlCursor::Insert);
     HXFieldDB* w = field("nomcliente", [](HXFieldDB* f) {
