@@ -1,8 +1,10 @@
 #include "dataaware/hxfielddb.h"
 
+#include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
 #include "cursor/hxsqlcursor.h"
+#include "dataaware/hxdatatable.h"
 #include "dataaware/hxfielddbhost.h"
 #include "dataaware/hxvalidators.h"
 #include "dgi/dgi_schema.h"
@@ -122,6 +124,16 @@ void HXFieldDB::setShowEditor(bool v) {
     showEditor_ = v;
     if (editor_) editor_->setVisible(v);
     if (editorImg_) editorImg_->setVisible(v);
+}
+
+void HXFieldDB::setTextFormat(int f) {
+    textFormat_ = f;
+    if (auto* te = qobject_cast<QTextEdit*>(editor_)) te->setAcceptRichText(f != Qt::PlainText);
+}
+
+void HXFieldDB::setEchoMode(int m) {
+    echoMode_ = m;
+    if (auto* le = qobject_cast<HXLineEdit*>(editor_)) le->setEchoMode(QLineEdit::EchoMode(m));
 }
 
 void HXFieldDB::setPartDecimal(int d) {
@@ -271,12 +283,7 @@ void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXField
         if (!field->regExpValidator().isEmpty())
             le->setValidator(new QRegularExpressionValidator(QRegularExpression(field->regExpValidator()), le));
         le->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        const QString tip = autoCompMode_ == QLatin1String("OnDemandF4") ? QStringLiteral("Para completado automático pulsar F4")
-                            : autoCompMode_ == QLatin1String("AlwaysAuto") ? QStringLiteral("Completado automático permanente activado")
-                                                                          : QStringLiteral("Completado automático desactivado");
-        le->setToolTip(tip);
-        le->setWhatsThis(tip);
-        connect(this, &HXFieldDB::keyF4Pressed, this, &HXFieldDB::toggleAutoCompletion, Qt::UniqueConnection);
+        offerAutoCompletion(le);
     } else if (type == QLatin1String("serial")) {
         le->setMaxValue(top);
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -288,12 +295,22 @@ void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXField
     le->setSizePolicy(QSizePolicy::Expanding, le->sizePolicy().verticalPolicy());
     if (cursor_->modeAccess() != HXSqlCursor::Browse && !field->allowNull() && field->editable())
         le->setStyleSheet(QStringLiteral("background-color:%1;").arg(notNullColor()));
+    le->setEchoMode(QLineEdit::EchoMode(echoMode_));
     connect(le, &HXLineEdit::lostFocus, this, &HXFieldDB::lostFocus);
     connect(le, &QLineEdit::textChanged, this, [this](const QString& t) {
         editorEdited();
         emit textChanged(t);
     });
     editor_ = le;
+}
+
+void HXFieldDB::offerAutoCompletion(QWidget* editor) {
+    const QString tip = autoCompMode_ == QLatin1String("OnDemandF4") ? QStringLiteral("Para completado automático pulsar F4")
+                        : autoCompMode_ == QLatin1String("AlwaysAuto") ? QStringLiteral("Completado automático permanente activado")
+                                                                      : QStringLiteral("Completado automático desactivado");
+    editor->setToolTip(tip);
+    editor->setWhatsThis(tip);
+    connect(this, &HXFieldDB::keyF4Pressed, this, &HXFieldDB::toggleAutoCompletion, Qt::UniqueConnection);
 }
 
 void HXFieldDB::initEditor() {
@@ -366,6 +383,8 @@ void HXFieldDB::initEditor() {
         auto* te = new QTextEdit(this);
         te->setObjectName(QStringLiteral("editor"));
         te->setTabChangesFocus(true);
+        te->setAcceptRichText(textFormat_ != Qt::PlainText);
+        offerAutoCompletion(te);
         te->setMinimumHeight(100);
         te->setMaximumHeight(120);
         te->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
@@ -497,6 +516,28 @@ void HXFieldDB::selectAll() {
     if (auto* le = qobject_cast<QLineEdit*>(editor_); le && kinds.contains(f->type())) le->selectAll();
 }
 
+void HXFieldDB::status() {
+    const HXFieldMetaDataPtr f = fieldMD();
+    auto name = [](const QObject* o) { return o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("None"); };
+    log().info(QStringLiteral("****************STATUS**************"));
+    log().info(QStringLiteral("HXField: %s"), fieldName_);
+    log().info(QStringLiteral("FieldAlias: %s"), fieldAlias_.isEmpty() && f ? f->alias() : fieldAlias_);
+    log().info(QStringLiteral("FieldRelation: %s"), fieldRelation_);
+    log().info(QStringLiteral("Cursor: %s"), cursor_ ? cursor_->table() : QStringLiteral("None"));
+    log().info(QStringLiteral("CurName: %s"), cursor_ ? cursor_->curName() : QStringLiteral("None"));
+    log().info(QStringLiteral("Editor: %s, EditorImg: %s"), name(editor_), name(editorImg_));
+    log().info(QStringLiteral("RefreshLaterEditor: %s"), _refreshLaterEditor ? QStringLiteral("True") : QStringLiteral("False"));
+    log().info(QStringLiteral("************************************"));
+}
+
+void HXFieldDB::insertAccel() {
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("HXFieldDB.insertAccel"), {}, QStringLiteral("None"));
+}
+
+void HXFieldDB::removeAccel() {
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("HXFieldDB.removeAccel"), {}, QStringLiteral("None"));
+}
+
 QString HXFieldDB::propertyText() const {
     QString text;
     if (!tableName_.isEmpty()) text += QStringLiteral("tN:") + tableName_.toUpper() + QLatin1Char(',');
@@ -542,9 +583,15 @@ bool HXFieldDB::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (event->type() != QEvent::KeyPress || watched != editor_) return false;
+    if (watched == autoComFrame_ && autoComFrame_) {
+        if (event->type() == QEvent::Hide) autoCompletionHidden();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    if (watched == autoComPopup_ && autoComPopup_) return autoCompletionGridKey(static_cast<QKeyEvent*>(event));
+    if (watched != editor_) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (autoCompletionKey(key)) return true;
+    if (autoCompletionKey(static_cast<QKeyEvent*>(event))) return true;
     const bool lineEdit = qobject_cast<QLineEdit*>(editor_) != nullptr;
     if (key == Qt::Key_F4 && (lineEdit || qobject_cast<QTextEdit*>(editor_))) {
         emit keyF4Pressed();

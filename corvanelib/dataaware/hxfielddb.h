@@ -24,6 +24,8 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QKeyEvent;
+class QLineEdit;
 class QVBoxLayout;
 class QLabel;
 class QTimer;
@@ -31,6 +33,7 @@ class QPushButton;
 
 namespace corvane {
 
+class HXDataTable;
 class HXTableMetaData;
 namespace legacy {
 class HXPixmapView;
@@ -50,9 +53,18 @@ class HXFieldDB : public QWidget, public legacy::HXFieldEditorOwner {
     Q_PROPERTY(bool keepDisabled READ keepDisabled WRITE setKeepDisabled)
     Q_PROPERTY(int partDecimal READ partDecimal WRITE setPartDecimal)
     Q_PROPERTY(QString autoCompletionMode READ autoCompletionMode WRITE setAutoCompletionMode)
+    Q_PROPERTY(int textFormat READ textFormat WRITE setTextFormat)
+    Q_PROPERTY(int echoMode READ echoMode WRITE setEchoMode)
+    Q_PROPERTY(QString name READ name WRITE setName)
     Q_PROPERTY(bool loaded READ loaded)
+    Q_PROPERTY(QWidget* editor READ editor)
+    Q_PROPERTY(bool autoComPopupVisible READ autoComPopupVisible)
 
 public:
+    // The line editor's echo modes under the names form descriptions use.
+    enum EchoMode { Normal, NoEcho, Password, PasswordEchoOnEdit };
+    Q_ENUM(EchoMode)
+
     Q_INVOKABLE explicit HXFieldDB(QWidget* parent = nullptr);
     ~HXFieldDB() override;
 
@@ -80,6 +92,14 @@ public:
     void setPartDecimal(int d);
     QString autoCompletionMode() const { return autoCompMode_; }
     void setAutoCompletionMode(const QString& m) { autoCompMode_ = m; }
+    // A Qt::TextFormat: plain text keeps the multi-line editor from taking rich text.
+    int textFormat() const { return textFormat_; }
+    void setTextFormat(int f);
+    // A QLineEdit::EchoMode for the line editor.
+    int echoMode() const { return echoMode_; }
+    void setEchoMode(int m);
+    QString name() const { return objectName(); }
+    void setName(const QString& n) { setObjectName(n); }
     bool loaded() const { return _loaded; }
 
     Q_INVOKABLE void load();
@@ -98,6 +118,11 @@ public:
     QString notNullColor() const;
     void selectAll();
     QString propertyText() const;
+    // Logs the widget's binding at info level.
+    void status();
+    // Accelerators are not built: both log their marker.
+    void insertAccel();
+    void removeAccel();
 
     // Value flow.
     void refresh(const QString& fieldName = QString());
@@ -121,7 +146,10 @@ public:
     // A record form about to close asks its field editors: true when a pop-up
     // was visible and is now hidden (the form then stays open).
     bool hideAutoCompletion();
+    Q_INVOKABLE void hideAutoCompletionPopup() { hideAutoCompletion(); }
+    bool autoComPopupVisible() const;
     QWidget* autoComFrame() const { return autoComFrame_; }
+    HXDataTable* autoComPopup() const { return autoComPopup_; }
     HXSqlCursor* autoComCursor() const { return autoComCursor_; }
 
     // Image fields.
@@ -135,6 +163,8 @@ public:
     static QImage scaledToLimit(const QImage& image, int maxSide);
     static QString xpmText(const QImage& image);
     int maxPixImages() const { return maxPixImages_; }
+    // The image of the field's value (logs its marker).
+    QImage pixmap();
 
     void emitLostFocus() { emit lostFocus(); }
     void emitKeyF2Pressed() { emit keyF2Pressed(); }
@@ -163,6 +193,8 @@ private:
     HXTableMetaData* tableMD() const;
     void buildLineEditor(const QString& type, int p, int d, const HXFieldMetaDataPtr& field);
     void buildPixmapEditor();
+    // F4 toggles the list; the tooltip tells the mode.
+    void offerAutoCompletion(QWidget* editor);
     void applyEnabled(bool on);
     void refreshEnabled(const HXFieldMetaDataPtr& field);
     void showPropertyBox();
@@ -199,11 +231,19 @@ private:
     QSize initMaxSize_, initMinSize_;
     QPointer<HXFieldDB> mapSender_;
     QWidget* autoComFrame_ = nullptr;
-    QWidget* autoComPopup_ = nullptr;
+    HXDataTable* autoComPopup_ = nullptr;
     HXSqlCursor* autoComCursor_ = nullptr;
     QString autoComFieldName_, autoComFieldRelation_;
     QTimer* timerAutoComp_ = nullptr;  // its context is this widget
-    bool autoCompletionKey(int key);
+    bool autoComRefreshing_ = false;   // the grid re-reads: no completion yet
+    int textFormat_ = Qt::AutoText;
+    int echoMode_ = Normal;
+    bool buildAutoCompletion();
+    bool autoCompletionKey(QKeyEvent* event);
+    bool autoCompletionGridKey(QKeyEvent* event);
+    void autoCompletionHidden();
+    void completeInline(QLineEdit* le, const QString& text);
+    void restartAutoCompletionTimer(int msec, void (HXFieldDB::*run)());
     QVariant mapValue_;
 };
 

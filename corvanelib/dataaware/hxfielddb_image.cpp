@@ -2,6 +2,7 @@
 // stored as XPM text scaled to the longest side allowed.
 #include "dataaware/hxfielddb.h"
 
+#include "core/decorators.h"
 #include "core/logging.h"
 #include "core/userprompt.h"
 #include "cursor/hxsqlcursor.h"
@@ -162,6 +163,11 @@ void HXFieldDB::setPixmapFromClipboard() {
     const QImage img = QApplication::clipboard()->image();
     if (!editorImg_ || img.isNull()) return;
     storeImage(scaledToLimit(img, maxPixImages_));
+}
+
+QImage HXFieldDB::pixmap() {
+    markerReport(Marker::NotImplementedWarn, QStringLiteral("HXFieldDB.pixmap"), {}, QStringLiteral("None"));
+    return cursor_ && fieldMD() ? imageOf(cursor_, cursor_->valueBuffer(fieldName_)) : QImage();
 }
 
 void HXFieldDB::clearPixmap() {

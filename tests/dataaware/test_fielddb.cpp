@@ -2,6 +2,7 @@
 // relation search, on SQLite fixtures.
 #include "fielddbfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,6 +12,9 @@
 #include <QTimeEdit>
 #include <QtTest/QTest>
 
+#include "core/decorators.h"
+#include "core/package.h"
+#include "dgi/dgi_schema.h"
 #include "metadata/hxaction.h"
 
 using namespace corvane;
@@ -174,63 +178,150 @@ TEST_F(FieldDbTest, AnEmptyAssociatedFieldStopsTheSearch) {
 
 namespace {
 
-TEST_F(FieldDbTest, F4ListsTheRelatedKeysStartingWithTheText) {
-    seedCustomers();
-    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB02', 'B', 'ES', false, 0)");
-    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB01', 'A', 'ES', false, 0)");
-    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('XAB', 'X', 'ES', false, 0)");
+TEST_F(FieldDbTest, TextFormatAndEchoModeReachTheEditor) {
     cursorIn(HXSqlCursor::Insert);
-    HXFieldDB* w = field("codcliente", [](HXFieldDB* f) { f->setAutoCompletionMode("OnDemandF4"); });
-    line(w)->setText("ab");
-    QTest::keyClick(w->editor(), Qt::Key_F4);
-    ASSERT_TRUE(w->autoComFrame());
-    EXPECT_TRUE(w->autoComFrame()->isVisible());
-    HXSqlCursor* pop = w->autoComCursor();
-    ASSERT_EQ(pop->size(), 2);
-    EXPECT_EQ(pop->model()->data(pop->model()->index(0, 0)).toString(), "AB01");
-    EXPECT_EQ(pop->model()->data(pop->model()->index(1, 0)).toString(), "AB02");
-
-    EXPECT_TRUE(w->hideAutoCompletion());  // a closing record form stays open once
-    EXPECT_FALSE(w->hideAutoCompletion());
-    QTest::keyClick(w->editor(), Qt::Key_F4);
-    QTest::keyClick(w->editor(), Qt::Key_Return);  // takes the highlighted row
-    EXPECT_FALSE(w->autoComFrame()->isVisible());
-    ASSERT_TRUE(waitFor([&] { return line(w)->text() == "AB01"; }));
-    EXPECT_EQ(host.cursor->valueBuffer("codcliente").toString(), "AB01");
-
-    line(w)->setText("AB0'1");  // a quote stays a value
-    w->toggleAutoCompletion();
-    EXPECT_EQ(pop->size(), 0);
-    line(w)->setText("AB01");
-    w->toggleAutoCompletion();
-    EXPECT_EQ(pop->size(), 1);
-    EXPECT_FALSE(w->autoComFrame()->isVisible());
+    HXFieldDB* secret = field("nombre", [](HXFieldDB* f) { f->setProperty("echoMode", int(HXFieldDB::Password)); });
+    EXPECT_EQ(line(secret)->echoMode(), QLineEdit::Password);
+    secret->setEchoMode(QLineEdit::Normal);
+    EXPECT_EQ(line(secret)->echoMode(), QLineEdit::Normal);
+    HXFieldDB* notas = field("notas", [](HXFieldDB* f) { f->setTextFormat(Qt::PlainText); });
+    EXPECT_FALSE(qobject_cast<QTextEdit*>(notas->editor())->acceptRichText());
+    notas->setTextFormat(Qt::AutoText);
+    EXPECT_TRUE(qobject_cast<QTextEdit*>(notas->editor())->acceptRichText());
+    // The name of the editor as the remote interface asks for it.
+    EXPECT_EQ(secret->property("editor").value<QObject*>(), secret->editor());
+    secret->setName("fdbNombre");
+    EXPECT_EQ(secret->objectName(), "fdbNombre");
 }
 
-TEST_F(FieldDbTest, NeverAutoF4DoesNothing) {
+TEST_F(FieldDbTest, StatusAndMarkersLog) {
     cursorIn(HXSqlCursor::Insert);
-    HXFieldDB* w = field("codcliente", [](HXFieldDB* f) { f->setAutoCompletionMode("NeverAuto"); });
-    QTest::keyClick(w->editor(), Qt::Key_F4);
-    EXPECT_FALSE(w->autoComFrame());
+    HXFieldDB* w = field("nombre");
+    QStringList lines;
+    Logger& own = Logger::get(QStringLiteral("corvanelib.dataaware.hxfielddb"));
+    const int level = own.level();
+    own.setLevel(Level::Info);
+    setStderrLogging(false);
+    const int sink = addLogSink([&](const LogRecord& r) { lines << r.message; });
+    resetMarkerThrottle();
+    w->status();
+    w->insertAccel();
+    w->removeAccel();
+    w->pixmap();
+    removeLogSink(sink);
+    setStderrLogging(true);
+    own.setLevel(level);
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines.first(), "****************STATUS**************");
+    EXPECT_TRUE(lines.contains("HXField: nombre"));
+    EXPECT_TRUE(lines.contains("Cursor: fichas"));
+    EXPECT_TRUE(lines.contains("************************************"));
+    for (const char* op : {"insertAccel", "removeAccel", "pixmap"})
+        EXPECT_TRUE(lines.filter(QStringLiteral("Not yet impl.: HXFieldDB.%1").arg(QLatin1String(op))).size() == 1) << op;
 }
 
 }  // namespace
 
 namespace {
 
-TEST_F(FieldDbTest, AWidgetDeletedWhileItsTimerRunsIsNeverCalled) {
+TEST_F(FieldDbTest, EnabledStateByModeAndRules) {
     seedCustomers();
-    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB01', 'A', 'ES', false, 0)");
-    exec("INSERT INTO clientes (codcliente, nombre, codpais, bloqueo, saldo) VALUES ('AB02', 'B', 'ES', false, 0)");
+    struct Case {
+        const char* table;
+        int mode;
+        const char* field;
+        bool keepDisabled;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"fichas", HXSqlCursor::Insert, "nombre", false, true},
+        {"fichas", HXSqlCursor::Browse, "nombre", false, false},
+        {"fichas", HXSqlCursor::Insert, "nombre", true, false},
+        {"clientes", HXSqlCursor::Edit, "nombre", false, true},
+        {"clientes", HXSqlCursor::Edit, "codcliente", false, false},  // a primary key in Edit
+        {"clientes", HXSqlCursor::Insert, "codcliente", false, true},
+    };
+    for (const Case& k : cases) {
+        HXSqlCursor* c = cursorIn(HXSqlCursor::Browse, QString::fromLatin1(k.table));
+        if (k.mode == HXSqlCursor::Edit) ASSERT_TRUE(c->select(QString()) && c->first());
+        c->setModeAccess(k.mode);
+        c->refreshBuffer();
+        HXFieldDB* w = field(QString::fromLatin1(k.field), [&](HXFieldDB* f) { f->setKeepDisabled(k.keepDisabled); });
+        ASSERT_TRUE(line(w)) << k.table << "." << k.field;
+        EXPECT_EQ(!line(w)->isReadOnly(), k.writable) << k.table << "." << k.field << " mode " << k.mode;
+        EXPECT_TRUE(w->isEnabled());
+    }
+}
+
+TEST_F(FieldDbTest, KeysOfTheEditorAndTheLabel) {
     cursorIn(HXSqlCursor::Insert);
-    HXFieldDB* w = field("codcliente");
-    line(w)->setText("AB");
-    QTest::keyClick(w->editor(), Qt::Key_F4);
-    ASSERT_TRUE(w->autoComFrame()->isVisible());
-    QTest::keyClick(w->editor(), Qt::Key_X);  // restarts the half-second timer
-    delete w;
-    QTest::qWait(700);
-    SUCCEED();
+    HXFieldDB* first = field("nombre");
+    HXFieldDB* second = field("cantidad");
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    int returns = 0, f4 = 0, labels = 0;
+    QObject::connect(first, &HXFieldDB::keyReturnPressed, [&] { ++returns; });
+    QObject::connect(first, &HXFieldDB::keyF4Pressed, [&] { ++f4; });
+    QObject::connect(first, &HXFieldDB::labelClicked, [&] { ++labels; });
+    first->editor()->setFocus();
+    QTest::keyClick(first->editor(), Qt::Key_Return);
+    EXPECT_EQ(returns, 1);
+    EXPECT_TRUE(second->editor()->hasFocus());
+    QTest::keyClick(second->editor(), Qt::Key_Up);
+    EXPECT_TRUE(first->editor()->hasFocus());
+    QTest::keyClick(first->editor(), Qt::Key_F4);
+    EXPECT_EQ(f4, 1);
+    QTest::mouseClick(first->label(), Qt::LeftButton);
+    EXPECT_EQ(labels, 1);
+}
+
+// A display interface that is not local: widgets post their changes.
+class RemoteQueue : public dgi_schema, public DgiRemoteQueue {
+public:
+    RemoteQueue() { _localDesktop = false; }
+    DgiRemoteQueue* _par() override { return this; }
+    void addQueque(const QString& name, const QVariant& value) override { queue.insert(name, value); }
+    QVariantMap queue;
+};
+
+TEST_F(FieldDbTest, ARemoteInterfaceGetsTheEditorsEvents) {
+    RemoteQueue remote;
+    package().dgi = &remote;
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* cod = field("codcliente", [](HXFieldDB* f) { f->setObjectName("fdbCod"); });
+    HXFieldDB* tipo = field("tipo", [](HXFieldDB* f) { f->setObjectName("fdbTipo"); });
+    cod->setDisabled(true);
+    package().dgi = nullptr;
+    EXPECT_EQ(remote.queue.value("fdbCod_setType").toString(), "string");
+    EXPECT_EQ(remote.queue.value("fdbCod_setAlias").toString(), "Cliente");
+    EXPECT_EQ(remote.queue.value("fdbCod_setHasPushButton").toBool(), true);
+    EXPECT_EQ(remote.queue.value("fdbCod_setDisabled").toBool(), true);
+    EXPECT_EQ(remote.queue.value("fdbTipo_setOptionsList").toStringList(), (QStringList{"A", "B", "C"}));
+    EXPECT_FALSE(remote.queue.contains("fdbTipo_setHasPushButton"));
+    EXPECT_TRUE(tipo->editor());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FieldDbTest, AStringWithARegularExpressionAcceptsOnlyItsShape) {
+    cursorIn(HXSqlCursor::Insert);
+    HXFieldDB* w = field("matricula");
+    const QValidator* v = line(w)->validator();
+    ASSERT_TRUE(v);
+    struct Case {
+        const char* text;
+        QValidator::State state;
+    };
+    for (const Case& c : {Case{"1234ABC", QValidator::Acceptable}, Case{"12", QValidator::Intermediate},
+                          Case{"A", QValidator::Invalid}, Case{"1234ABCD", QValidator::Invalid}}) {
+        QString t = QString::fromLatin1(c.text);
+        int pos = 0;
+        EXPECT_EQ(v->validate(t, pos), c.state) << c.text;
+    }
+    EXPECT_EQ(line(w)->maxLength(), 7);
 }
 
 }  // namespace

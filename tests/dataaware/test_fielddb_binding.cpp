@@ -38,10 +38,16 @@ TEST_F(FieldBindingTest, ScriptBindsEditsAndValidates) {
         "f.textChanged.connect(lambda t: typed.append(t))\n"
         "f.setValue('Juan')\n"
         "iv = HXIntValidator(-999, 999)\n"
-        "uv = HXUIntValidator(0, 10)\n")));
+        "uv = HXUIntValidator(0, 10)\n"
+        "f.setEchoMode(2)\n"
+        "f.setName('fdbNombre')\n"
+        "f.insertAccel()\n"
+        "f.toggleAutoCompletion()\n")));
     expectTrue("f.loaded() and f.cursor().table() == 'fichas'");
     expectTrue("f.cursor().valueBuffer('nombre') == 'Juan' and f.value() == 'Juan'");
     expectTrue("typed == ['Juan']");
+    expectTrue("f.echoMode() == 2 and f.editor().echoMode() == 2 and f.name() == 'fdbNombre'");
+    expectTrue("f.hideAutoCompletion() is False and f.pixmap().isNull()");
     expectTrue("iv.validate('1000', 4)[0] == QValidator.Invalid and iv.validate('-999', 4)[0] == QValidator.Acceptable");
     expectTrue("uv.validate('1000000000', 10)[0] == QValidator.Acceptable and uv.validate('-', 1)[0] == QValidator.Invalid");
 }
