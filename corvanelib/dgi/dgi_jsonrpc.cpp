@@ -102,7 +102,10 @@ bool dgi_jsonrpc::loadUI(const QString& path, QWidget* form) {
 }
 
 bool dgi_jsonrpc::showWidget(QWidget* form) {
-    const QString name = formModuleName(form);
+    // The form as loadUI recorded it, whatever its name became since.
+    QString name = formModuleName(form);
+    for (auto it = _W.cbegin(); it != _W.cend(); ++it)
+        if (form && it.value() == form) name = it.key();
     if (!_WJS.contains(name)) return false;
     _par_.addQueque(name + QStringLiteral("_showWidget"), _WJS.value(name));
     return true;
