@@ -1,5 +1,7 @@
 #include "dgi/dgi_jsonrpc.h"
 
+#include "forms/hxformdb.h"
+
 #include "core/decorators.h"
 #include "core/logging.h"
 #include "dgi/jsonrpcserver.h"
@@ -87,6 +89,12 @@ std::optional<int> dgi_jsonrpc::exec_() {
 }
 
 QString dgi_jsonrpc::formModuleName(const QWidget* form) {
+    // A widget of a master or record form by the form's name ("form" or
+    // "formRecord" and the action), which tells forms apart; any other widget
+    // by its object name.
+    // The module manager hands over the form's inner widget.
+    for (const QWidget* w = form; w; w = w->parentWidget())
+        if (const auto* f = qobject_cast<const HXFormDB*>(w)) return f->name();
     return form ? form->objectName() : QString();
 }
 

@@ -104,7 +104,8 @@ TEST_F(RemoteProgram, JsonRpcServesTheProjectsAreasModulesAndActions) {
     const QJsonObject form = QJsonDocument::fromJson(queue.value(shown).toString().toUtf8()).object();
     EXPECT_TRUE(QJsonDocument(form).toJson().contains("tableDBRecords")) << queue.value(shown).toString().toStdString();
     // The form is known to the action method under the name it was sent with.
-    const QString formName = shown.left(shown.size() - int(qstrlen("_showWidget")));
+    EXPECT_EQ(shown, "formclientes_showWidget");
+    const QString formName = QStringLiteral("formclientes");
     EXPECT_NE(rpc(QStringLiteral("action"), {formName, QStringLiteral("nada"), QStringLiteral("clicked"), QString()})
                   .value(QStringLiteral("result")).toString(), "notFound");
     rpc(QStringLiteral("queqe"), {QStringLiteral("clean")});
