@@ -1,11 +1,10 @@
 #include "dgi/dgi_jsonrpc.h"
 
-#include "forms/hxformdb.h"
-
 #include "core/decorators.h"
 #include "core/logging.h"
 #include "dgi/jsonrpcserver.h"
 #include "dgi/remotemainwindow.h"
+#include "forms/hxformdb.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,10 +88,9 @@ std::optional<int> dgi_jsonrpc::exec_() {
 }
 
 QString dgi_jsonrpc::formModuleName(const QWidget* form) {
-    // A widget of a master or record form by the form's name ("form" or
-    // "formRecord" and the action), which tells forms apart; any other widget
-    // by its object name.
-    // The module manager hands over the form's inner widget.
+    // A master or record form, or the inner widget the module manager hands
+    // over, goes by the form's name ("form" or "formRecord" and the action),
+    // which tells forms apart; any other widget by its object name.
     for (const QWidget* w = form; w; w = w->parentWidget())
         if (const auto* f = qobject_cast<const HXFormDB*>(w)) return f->name();
     return form ? form->objectName() : QString();
