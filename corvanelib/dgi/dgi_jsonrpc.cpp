@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "dgi/jsonrpcserver.h"
 #include "dgi/remotemainwindow.h"
+#include "forms/hxformdb.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +88,11 @@ std::optional<int> dgi_jsonrpc::exec_() {
 }
 
 QString dgi_jsonrpc::formModuleName(const QWidget* form) {
+    // A master or record form, or the inner widget the module manager hands
+    // over, goes by the form's name ("form" or "formRecord" and the action),
+    // which tells forms apart; any other widget by its object name.
+    for (const QWidget* w = form; w; w = w->parentWidget())
+        if (const auto* f = qobject_cast<const HXFormDB*>(w)) return f->name();
     return form ? form->objectName() : QString();
 }
 
@@ -102,7 +108,10 @@ bool dgi_jsonrpc::loadUI(const QString& path, QWidget* form) {
 }
 
 bool dgi_jsonrpc::showWidget(QWidget* form) {
-    const QString name = formModuleName(form);
+    // The form as loadUI recorded it, whatever its name became since.
+    QString name = formModuleName(form);
+    for (auto it = _W.cbegin(); it != _W.cend(); ++it)
+        if (form && it.value() == form) name = it.key();
     if (!_WJS.contains(name)) return false;
     _par_.addQueque(name + QStringLiteral("_showWidget"), _WJS.value(name));
     return true;

@@ -29,6 +29,8 @@ public:
     dgi_jsonrpc();
     ~dgi_jsonrpc() override;
     QString moduleName() const override { return QStringLiteral("dgi_jsonrpc"); }
+    // Widgets and forms live in memory: the local widget set's names answer too.
+    QStringList nameModules() const override { return {moduleName(), QStringLiteral("dgi_qt")}; }
 
     void extraProjectInit() override {}
     void setParameter(const QString& parameter) override { _listenSocket = parameter; }
@@ -45,7 +47,7 @@ public:
     QByteArray token() const { return token_; }
     QString tokenFile() const { return tokenFile_; }
     jsonrpc::parser& requestParser() { return _par_; }
-    // The form module name of a form widget (its object name).
+    // The name a form is recorded and sent under.
     static QString formModuleName(const QWidget* form);
 
     QString _listenSocket;

@@ -74,18 +74,24 @@ DgiRemoteQueue* dgi_schema::_par() { return nullptr; }
 
 QString dgi_schema::moduleName() const { return QStringLiteral("dgi_schema"); }
 
+QStringList dgi_schema::nameModules() const { return {moduleName()}; }
+
 const QMetaObject* dgi_schema::resolveObject(const QString& objectName) const {
     const auto& names = moduleNames();
-    auto module = names.constFind(moduleName());
-    if (module == names.constEnd()) return nullptr;
-    return module->value(objectName).meta;
+    for (const QString& m : nameModules()) {
+        auto module = names.constFind(m);
+        if (module != names.constEnd() && module->contains(objectName)) return module->value(objectName).meta;
+    }
+    return nullptr;
 }
 
 QString dgi_schema::resolveBinding(const QString& objectName) const {
     const auto& names = moduleNames();
-    auto module = names.constFind(moduleName());
-    if (module == names.constEnd()) return QString();
-    return module->value(objectName).binding;
+    for (const QString& m : nameModules()) {
+        auto module = names.constFind(m);
+        if (module != names.constEnd() && module->contains(objectName)) return module->value(objectName).binding;
+    }
+    return QString();
 }
 
 void dgi_schema::registerObject(const QString& module, const QString& objectName, const QMetaObject* meta,

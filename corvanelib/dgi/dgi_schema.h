@@ -66,6 +66,8 @@ public:
     const QMetaObject* resolveObject(const QString& objectName) const;
     // The module whose names this interface answers ("dgi_schema", "dgi_qt", ...).
     virtual QString moduleName() const;
+    // The modules searched for a name, in order: the interface's own module.
+    virtual QStringList nameModules() const;
     // The Python object scripts get for that name: a dotted path whose first
     // part is a module ("_corvane.LegacyQTable", "PyQt5.QtGui.QPixmap"), or an
     // empty text when the module has none. Also set for names without a

@@ -3,7 +3,11 @@
 #include "application/hxapplication.h"
 #include "application/iproject.h"
 #include "core/logging.h"
+#include "dgi/dgi_schema.h"
 #include "dgi/jsonrpcparser.h"
+#include "mainform/mainformenv.h"
+
+#include <QWidget>
 
 
 namespace corvane::jsonrpc {
@@ -118,6 +122,12 @@ QVariant RemoteMainForm::json_process(const QVariantList& params) {
     if (!a || !project) {
         printLine(QStringLiteral("Traceback: no existe la acción %1 del formulario principal").arg(name));
         return false;
+    }
+    // A master form is built in memory and sent to the client.
+    dgi_schema* dgi = kzApp()->dgi();
+    if (a->slot == QLatin1String("openDefaultForm()") && dgi && !dgi->localDesktop() && project->hasAction(name)) {
+        QWidget* form = projectMainFormEnv()->createMasterForm(name, nullptr);
+        return form && dgi->showWidget(form);
     }
     return a->run(*project);
 }

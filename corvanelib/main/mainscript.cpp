@@ -24,6 +24,7 @@
 #include "legacy/legacywidgets.h"
 #include "legacy/numberlocale.h"
 #include "mainform/talmirmainform.h"
+#include "mainform/mobile.h"
 #include "dgi/userprompt.h"
 #include "main/connectiondialog.h"
 #include "core/commandline.h"
@@ -154,6 +155,7 @@ void registerStartComponents() {
     registerDataAwareTables();
     registerHXFieldDB();
     registerTalmirMainForm();
+    registerMobileMainForm();
 }
 
 int mainScript() {

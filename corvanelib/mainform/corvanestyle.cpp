@@ -7,6 +7,7 @@
 #include "cursor/hxutil.h"
 #include "core/userprompt.h"
 #include "legacy/hxtexteditoutput.h"
+#include "mainform/mainformenv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,7 +142,16 @@ QToolBox* MainForm::areaBox(const QString& id, const QString& title) {
 }
 
 void MainForm::runAction(const MainFormAction& action) {
-    if (IProject* project = kzApp()->project()) action.run(*project);
+    IProject* project = kzApp()->project();
+    if (action.slot == QLatin1String("openDefaultForm()") && (env_ || (project && project->hasAction(action.name)))) {
+        MainFormEnv* env = env_ ? env_ : projectMainFormEnv();
+        if (QWidget* form = env->createMasterForm(action.name, formTab)) {
+            addFormTab(action, form);
+            form->show();
+            return;
+        }
+    }
+    if (project) action.run(*project);
 }
 
 void MainForm::addModule(const ProjectAreas::Module& module, const MainFormRecord& record) {
@@ -270,7 +280,10 @@ void MainForm::closeFormTab(int index) {
     QWidget* page = formTab->widget(index);
     formTab->removeTab(index);
     if (index < openTabs.size()) openTabs.removeAt(index);
-    if (page) page->deleteLater();
+    if (page) {
+        page->close();
+        page->deleteLater();
+    }
 }
 
 void MainForm::closeFormTab(const QString& actionName) {

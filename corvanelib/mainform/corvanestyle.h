@@ -18,6 +18,10 @@ class QMenu;
 class QTabWidget;
 class QToolBox;
 
+namespace corvane {
+class MainFormEnv;
+}
+
 namespace corvane::style_corvane {
 
 class MainForm : public QMainWindow, public HXMainWindow {
@@ -37,6 +41,12 @@ public:
     void show() override { QMainWindow::show(); }
     QWidget* w_() override { return this; }
     void clearInitializedMods() override {}
+
+    // Where master forms come from (the program's environment by default).
+    void setEnv(MainFormEnv* env) { env_ = env; }
+    // A form action ("openDefaultForm()") opens its master form as a tab; any
+    // other runs its slot on the live action.
+    void runAction(const MainFormAction& action);
 
     // Closes an open tab of the action and adds the form as the current tab.
     void addFormTab(const MainFormAction& action, QWidget* form);
@@ -65,10 +75,10 @@ private:
     void buildLayout();
     QToolBox* areaBox(const QString& id, const QString& title);
     void addModule(const ProjectAreas::Module& module, const MainFormRecord& record);
-    void runAction(const MainFormAction& action);
     void restoreSizes();
     QString statusText() const;
     QMap<QString, MainFormRecord> records_;
+    MainFormEnv* env_ = nullptr;
 };
 
 // The style module "corvanelib.plugins.mainform.corvane.corvane".

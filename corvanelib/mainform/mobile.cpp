@@ -1,25 +1,52 @@
 #include "mainform/mobile.h"
 
 #include "application/hxapplication.h"
-#include "application/iproject.h"
 #include "core/hxsettings.h"
+#include "mainform/mainformenv.h"
+#include "mainform/stylemodule.h"
+#include "mainform/talmirdocklistview.h"
 
 #include <QDockWidget>
+#include <QTreeWidget>
 #include <cstdio>
 
-namespace corvane::style_mobile {
+namespace corvane {
+
+MobileMainForm::MobileMainForm(MainFormEnv* env) : TalmirMainForm(env), env_(env) {}
+
+void MobileMainForm::init() {
+    TalmirMainForm::init();
+    kzApp()->showConsole();
+}
+
+void MobileMainForm::initModule(const QString& idModule) {
+    if (QWidget* w = main_widgets_.value(idModule)) w->show();
+    if (!initialized_mods_.contains(idModule)) {
+        initialized_mods_.append(idModule);
+        kzApp()->call(idModule + QStringLiteral(".iface.init"), {}, nullptr, true);
+    }
+    env_->setActiveIdModule(idModule);
+}
+
+void MobileMainForm::show() {
+    QMainWindow::show();
+    if (QWidget* w = w_()) w->activateWindow();
+}
+
+void MobileMainForm::reportUnreadableForm(const QString& formFile) { style_mobile::reportUnreadableForm(formFile); }
+
+void MobileMainForm::readDockState(DockListView* dock) {
+    if (!dock) return;
+    emit dock->set_visible(style_mobile::dockReadState(dock->w_, dock->lw_));
+}
+
+void registerMobileMainForm() {
+    registerMainFormModule(style_mobile::moduleName(), [] { return new StyleModule<MobileMainForm>; });
+}
+
+namespace style_mobile {
 
 QString moduleName() { return QStringLiteral("corvanelib.plugins.mainform.mobile.mobile"); }
-
-void initEnd() { kzApp()->showConsole(); }
-
-void initModule(IProject& project, const QString& id, QStringList& initializedMods) {
-    if (!initializedMods.contains(id)) {
-        initializedMods << id;
-        project.call(id + QStringLiteral(".iface.init"), {}, nullptr, true);
-    }
-    project.setActiveModule(id);
-}
 
 void reportUnreadableForm(const QString& fileName) {
     const QString line = QStringLiteral("WARN::%1::widgetActions::No se ha podido cargar %2\n").arg(moduleName(), fileName);
@@ -40,4 +67,5 @@ bool dockReadState(QDockWidget* dock, QWidget* tree) {
     return false;
 }
 
-}  // namespace corvane::style_mobile
+}  // namespace style_mobile
+}  // namespace corvane

@@ -1,30 +1,47 @@
-// What the mobile main window changes in the main window "talmir" for small
-// screens: the console opens at start, a module's iface.init runs with its
-// errors reported, an unreadable window form is reported on standard output,
-// and the docks start closed whatever their stored visibility.
+// The mobile main window (style "mobile", chosen when the display interface
+// reports a mobile platform): the main window "talmir" with a few changes for
+// small screens. It loads the same layout form, builds the same action tree,
+// menus, tabs, recents and bookmarks and keeps the same settings; only:
+// - init ends by opening the application's message console;
+// - activating a module runs its "iface.init" through the application's call
+//   with errors reported (a missing function is logged), not silenced;
+// - an unreadable module window form is reported on standard output as
+//   "WARN::<style module>::widgetActions::No se ha podido cargar <file>";
+// - a dock's stored visibility is ignored: every dock starts closed (its entry
+//   in "&Vistas" unchecked) while its tree takes the stored size.
 #pragma once
 
+#include "mainform/talmirmainform.h"
+
 #include <QString>
-#include <QStringList>
 
 class QDockWidget;
 class QWidget;
 
 namespace corvane {
 
-class IProject;
+class MobileMainForm : public TalmirMainForm {
+    Q_OBJECT
+public:
+    explicit MobileMainForm(MainFormEnv* env);
+
+    void init() override;
+    void initModule(const QString& idModule) override;
+    void show() override;
+    void reportUnreadableForm(const QString& formFile) override;
+    void readDockState(DockListView* dock) override;
+
+private:
+    MainFormEnv* env_;
+};
+
+// Registers the style module "corvanelib.plugins.mainform.mobile.mobile".
+void registerMobileMainForm();
 
 namespace style_mobile {
 
 // The dotted name of the style module.
 QString moduleName();
-
-// The last step of init: the application's message console is opened.
-void initEnd();
-// Activating a module: the first time (per initialized list) its "iface.init"
-// runs through the application's call with errors reported (so a missing
-// function is logged); then the module becomes the active one.
-void initModule(IProject& project, const QString& id, QStringList& initializedMods);
 // "WARN::<style module>::widgetActions::No se ha podido cargar <file>" on standard output.
 void reportUnreadableForm(const QString& fileName);
 // A dock's readState: the stored width and height go to its tree, the stored

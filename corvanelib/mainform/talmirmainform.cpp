@@ -220,7 +220,7 @@ QActionGroup* TalmirMainForm::widgetActions(const QString& formFile, QActionGrou
     const std::optional<QString> text = env_->contentCached(formFile);
     QDomDocument doc;
     if (!text || text->isEmpty() || !setDomContent(doc, *text)) {
-        log().warning(QStringLiteral("No se ha podido cargar %s"), formFile);
+        reportUnreadableForm(formFile);
         return nullptr;
     }
     QWidget* built = env_->createUI(formFile, *text);
@@ -406,6 +406,12 @@ void TalmirMainForm::triggerAction(const QString& signature) {
     }
 }
 
+void TalmirMainForm::reportUnreadableForm(const QString& formFile) {
+    log().warning(QStringLiteral("No se ha podido cargar %s"), formFile);
+}
+
+void TalmirMainForm::readDockState(DockListView* dock) { dock->readState(); }
+
 void TalmirMainForm::initModule(const QString& idModule) {
     if (QWidget* w = main_widgets_.value(idModule)) w->show();
     if (!initialized_mods_.contains(idModule)) {
@@ -545,7 +551,7 @@ void TalmirMainForm::writeState() {
 }
 
 void TalmirMainForm::readState() {
-    for (DockListView* d : {dck_mod_, dck_rec_, dck_mar_}) d->readState();
+    for (DockListView* d : {dck_mod_, dck_rec_, dck_mar_}) readDockState(d);
     HXSettings s;
     if (s.boolValue(QStringLiteral("MainWindow/maximized"), false)) {
         showMaximized();

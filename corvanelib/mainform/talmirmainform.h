@@ -54,7 +54,7 @@ public:
     QWidget* w_() override { return w_ptr_; }
     void clearInitializedMods() override { initialized_mods_.clear(); }
 
-    void init();
+    virtual void init();
     void createUi();
     void updateActionGroup();
     QActionGroup* widgetActions(const QString& formFile, QActionGroup* group);
@@ -63,7 +63,7 @@ public:
     static QIcon iconSet16x16(const QIcon& icon);
     void updateMenu(QActionGroup* group, QMenu* menu);
     void updateMenuAndDocks();
-    void initModule(const QString& idModule);
+    virtual void initModule(const QString& idModule);
     void addForm(const QString& actionName, const QIcon& icon);
     void removeCurrentPage(int index = -1);
     void removeAllPages();
@@ -77,6 +77,12 @@ public:
     bool exit();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Hooks of the styles derived from this one (the mobile window).
+    // A module window form that cannot be read: a warning in the log.
+    virtual void reportUnreadableForm(const QString& formFile);
+    // One dock's part of readState.
+    virtual void readDockState(DockListView* dock);
 
     QActionGroup* ag_menu_ = nullptr;
     QPointer<QActionGroup> ag_rec_, ag_mar_;

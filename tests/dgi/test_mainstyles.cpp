@@ -6,6 +6,7 @@
 #include "mainform/mobile.h"
 #include "fakeprompt.h"
 #include "tests/application/fakeproject.h"
+#include "tests/mainform/fakeenv.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -128,6 +129,40 @@ TEST(CorvaneStyle, TabsOpenedRoundTripAndExitQuestion) {
               (QStringList{QStringLiteral("openActionMasterForm:clientes")}));
 }
 
+TEST(CorvaneStyle, FormActionsOpenTheirMasterFormsAsTabs) {
+    test::FakeProject project;
+    KzProject kz(&project);
+    test::StyleEnv env;
+    Project p;
+    HXSettings().writeEntryList(QStringLiteral("application/mainForm/tabsOpened"), {});
+    auto click = [](style_corvane::MainForm& w, int area, const QString& name) {
+        w.toolBoxs.value(area)->widget(0)->findChild<QToolButton*>(name)->click();
+    };
+    {
+        style_corvane::MainForm w;
+        w.setEnv(&env);
+        w.load(p.areas, p.records);
+        click(w, 0, QStringLiteral("clientes"));
+        click(w, 1, QStringLiteral("facturas"));
+        click(w, 0, QStringLiteral("clientes"));
+        EXPECT_EQ(env.opened, (QStringList{QStringLiteral("clientes"), QStringLiteral("facturas"), QStringLiteral("clientes")}));
+        ASSERT_EQ(w.formTab->count(), 2);
+        EXPECT_EQ(w.openTabs, (QStringList{QStringLiteral("facturas"), QStringLiteral("clientes")}));
+        EXPECT_EQ(w.formTab->tabText(1), "Form clientes");
+        EXPECT_EQ(w.formTab->currentIndex(), 1);
+        EXPECT_EQ(w.formTab->widget(1)->parentWidget()->parentWidget(), w.formTab);
+        EXPECT_TRUE(project.calls.filter(QStringLiteral("openActionMasterForm")).isEmpty());
+        w.saveState();
+    }
+    // The next start reopens them in their order.
+    env.opened.clear();
+    style_corvane::MainForm again;
+    again.setEnv(&env);
+    again.load(p.areas, p.records);
+    EXPECT_EQ(env.opened, (QStringList{QStringLiteral("facturas"), QStringLiteral("clientes")}));
+    EXPECT_EQ(again.formTab->count(), 2);
+}
+
 TEST(MobileStyle, DocksStartClosedWhateverTheSettingsHold) {
     QMainWindow window;
     auto* dock = new QDockWidget(&window);
@@ -145,24 +180,7 @@ TEST(MobileStyle, DocksStartClosedWhateverTheSettingsHold) {
     EXPECT_EQ(tree->size(), QSize(123, 77));
 }
 
-TEST(MobileStyle, ConsoleOpenAfterInit) {
-    QMainWindow window;
-    window.show();
-    kzApp()->setMainWidgetRef(&window);
-    kzApp()->setConsoleFactory([](QWidget* parent) { return new QPlainTextEdit(parent); });
-    style_mobile::initEnd();
-    EXPECT_TRUE(kzApp()->consoleShown());
-    kzApp()->setMainWidgetRef(nullptr);
-}
-
-TEST(MobileStyle, ModuleInitRunsOnceWithErrorsReported) {
-    test::FakeProject project;
-    QStringList initialized;
-    style_mobile::initModule(project, QStringLiteral("agenda"), initialized);
-    style_mobile::initModule(project, QStringLiteral("agenda"), initialized);
-    EXPECT_EQ(project.calls, (QStringList{QStringLiteral("call:agenda.iface.init():none:1"),
-                                          QStringLiteral("setActiveModule:agenda"),
-                                          QStringLiteral("setActiveModule:agenda")}));
+TEST(MobileStyle, UnreadableWindowFormOnStandardOutput) {
     testing::internal::CaptureStdout();
     style_mobile::reportUnreadableForm(QStringLiteral("agenda.ui"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

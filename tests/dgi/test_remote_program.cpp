@@ -90,9 +90,25 @@ TEST_F(RemoteProgram, JsonRpcServesTheProjectsAreasModulesAndActions) {
     ASSERT_GE(at, 1);
     EXPECT_EQ(actions[at - 1].toString(), "agenda");
     EXPECT_EQ(actions[at + 2].toString(), "openDefaultForm()");
-    // The client runs a main-form action by name.
+    // The client runs a main-form action by name: its master form is built in
+    // memory and sent as JSON through the queue.
     EXPECT_EQ(rpc(QStringLiteral("mainForm"), {QStringLiteral("launch"), QStringLiteral("clientes")})
-                  .value(QStringLiteral("result")), QJsonValue(true));
+                  .value(QStringLiteral("result")), QJsonValue(true)) << output().toStdString();
+    EXPECT_EQ(rpc(QStringLiteral("mainWindow"), {QStringLiteral("areas")}).value(QStringLiteral("result")).toString(),
+              "queqePending");
+    const QJsonObject queue = rpc(QStringLiteral("queqe"), {}).value(QStringLiteral("result")).toObject();
+    QString shown;
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+        if (it.key().endsWith(QLatin1String("_showWidget"))) shown = it.key();
+    ASSERT_FALSE(shown.isEmpty()) << QJsonDocument(queue).toJson().toStdString();
+    const QJsonObject form = QJsonDocument::fromJson(queue.value(shown).toString().toUtf8()).object();
+    EXPECT_TRUE(QJsonDocument(form).toJson().contains("tableDBRecords")) << queue.value(shown).toString().toStdString();
+    // The form is known to the action method under the name it was sent with.
+    EXPECT_EQ(shown, "formclientes_showWidget");
+    const QString formName = QStringLiteral("formclientes");
+    EXPECT_NE(rpc(QStringLiteral("action"), {formName, QStringLiteral("nada"), QStringLiteral("clicked"), QString()})
+                  .value(QStringLiteral("result")).toString(), "notFound");
+    rpc(QStringLiteral("queqe"), {QStringLiteral("clean")});
     EXPECT_EQ(rpc(QStringLiteral("mainForm"), {QStringLiteral("launch"), QStringLiteral("nada")})
                   .value(QStringLiteral("result")), QJsonValue(false));
     EXPECT_EQ(rpc(QStringLiteral("mainWindow"), {}).value(QStringLiteral("result")).toString(), "needArguments");

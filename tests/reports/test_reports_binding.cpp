@@ -172,4 +172,82 @@ TEST_F(ReportBindingTest, RecordedPictures) {
     test::exec("del pic, shared, pm, back\n");
 }
 
+TEST_F(ReportBindingTest, DataAndTemplateAsDomDocuments) {
+    ASSERT_TRUE(test::exec("from PyQt5 import QtXml\n"
+                           "e = _corvane.HXReportEngine()\n"
+                           "before = (e.rptXmlData(), e.reportTemplate(), e.reportData())\n"
+                           "ok_t = e.setHXReportTemplate('tarifa')\n"
+                           "ok_q = e.setReportData(q)\n"
+                           "doc = e.rptXmlData()\n"
+                           "levels = [doc.documentElement().elementsByTagName('Row').item(i).toElement().attribute('level')\n"
+                           "          for i in range(doc.documentElement().elementsByTagName('Row').count())]\n"
+                           "tpl = e.reportTemplate()\n"
+                           "d = QtXml.QDomDocument()\n"
+                           "d.setContent('<queryData><Row level=\"0\" articulos.familia=\"nodos\" articulos.ref=\"X9\" '\n"
+                           "             'articulos.precio=\"1.5\"/><Row level=\"1\" articulos.familia=\"nodos\" '\n"
+                           "             'articulos.ref=\"X9\" articulos.precio=\"1.5\"/></queryData>')\n"
+                           "ok_n = e.setReportData(d.documentElement())\n"
+                           "prepared = e.reportData()\n"
+                           "ok_none = e.setReportData(None)\n"
+                           "ok_text = e.setReportData('texto')\n"
+                           "v = _corvane.HXReportViewer()\n"
+                           "v.setReportTemplate('tarifa')\n"
+                           "ok_v = v.setReportData(d.documentElement())\n"
+                           "ok_r = v.renderReport()\n"
+                           "v.exec_()\n"
+                           "seen = v.reportData()\n"));
+    expectTrue("before[0] is None");
+    expectTrue("isinstance(before[1], QtXml.QDomDocument) and before[1].isNull()");
+    expectTrue("isinstance(before[2], QtXml.QDomDocument) and before[2].documentElement().isNull()");
+    expectTrue("ok_t is True and ok_q is True");
+    expectTrue("isinstance(doc, QtXml.QDomDocument) and doc.doctype().name() == 'QUERY_DATA'");
+    expectTrue("levels == ['0', '1', '1', '0', '1']");
+    expectTrue("isinstance(tpl, str) and 'KugarTemplate' in tpl");
+    expectTrue("ok_n is True and ok_none is None and ok_text is False");
+    expectTrue("prepared.documentElement().tagName() == 'queryData'");
+    expectTrue("prepared.documentElement().firstChildElement('Row').attribute('articulos.ref') == 'X9'");
+    expectTrue("e.rptQueryData() is None");
+    expectTrue("ok_v is True and ok_r is True");
+    expectTrue("seen.documentElement().firstChildElement('Row').attribute('articulos.familia') == 'nodos'");
+    ASSERT_EQ(env_.opened.size(), 1);
+    const QString text = test::tool("pdftotext", {"-layout", env_.opened[0], "-"});
+    EXPECT_TRUE(text.contains("nodos")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("X9\\s+1,50"))) << text.toStdString();
+    test::exec("del e, d, doc, prepared, seen, before, tpl\n");
+}
+
+TEST_F(ReportBindingTest, PageCollection) {
+    ASSERT_TRUE(test::exec("P = _corvane.HXReportPages\n"
+                           "p = P()\n"
+                           "empty = (p.pageCount(), p.getCurrentIndex(), p.getFirstPage(), p.getNextPage(), p.getCurrentPage())\n"
+                           "p.appendPage('uno')\n"
+                           "p.appendPage({'n': 2})\n"
+                           "p.appendPage(3)\n"
+                           "walk = [p.getFirstPage(), p.getNextPage(), p.getNextPage(), p.getNextPage(), p.getCurrentIndex(),\n"
+                           "        p.getPreviousPage(), p.getLastPage(), p.getPageAt(1), p.getPageAt(7), p.getCurrentIndex()]\n"
+                           "p.setCurrentPage(0)\n"
+                           "first = (p.getCurrentIndex(), p.getPreviousPage(), p.getCurrentIndex())\n"
+                           "p.setCurrentPage(5)\n"
+                           "dims = [p.pageDimensions()]\n"
+                           "p.setPageOrientation(P.Landscape)\n"
+                           "dims.append(p.pageDimensions())\n"
+                           "p.setPageSize(P.Letter)\n"
+                           "dims.append(p.pageDimensions())\n"
+                           "p.setPageSize(P.Custom)\n"
+                           "p.setPageOrientation(P.Portrait)\n"
+                           "p.setPageDimensions(200, 300)\n"
+                           "dims.append(p.pageDimensions())\n"
+                           "kept = (p.pageSize(), p.pageOrientation(), p.pageCount())\n"
+                           "p.clear()\n"
+                           "cleared = (p.pageCount(), p.getCurrentIndex(), p.getCurrentPage())\n"));
+    expectTrue("empty == (0, -1, None, None, None)");
+    expectTrue("walk == ['uno', {'n': 2}, 3, None, 2, {'n': 2}, 3, {'n': 2}, None, 1]");
+    expectTrue("first == (0, None, 0)");
+    expectTrue("dims == [[595.0, 842.0], [842.0, 595.0], [791.0, 612.0], [200.0, 300.0]]");
+    expectTrue("kept == (P.Custom, P.Portrait, 3)");
+    expectTrue("cleared == (0, -1, None)");
+    expectTrue("(P.A4, P.Comm10E, P.Tabloid, P.CustomOld, P.Landscape) == (0, 25, 29, 31, 1)");
+    test::exec("del p, P\n");
+}
+
 }  // namespace

@@ -42,6 +42,30 @@ cases = [
               QStringList());
 }
 
+TEST_F(StylePosBinding, DomClassesFromTheNamespace) {
+    EXPECT_EQ(failingCases(QStringLiteral(R"PY(
+from PyQt5 import QtXml
+
+def data_node():
+    doc = HXDomDocument("QUERY_DATA")
+    root = doc.createElement("queryData")
+    doc.appendChild(root)
+    row = doc.createElement("Row")
+    row.setAttribute("level", "0")
+    root.appendChild(row)
+    viewer = HXReportViewer()
+    engine = viewer.reportEngine()
+    return (engine.setReportData(root), engine.reportData().documentElement().firstChildElement("Row").attribute("level"))
+
+cases = [
+    ("documents", lambda: (HXDomDocument, QDomDocument), (QtXml.QDomDocument, QtXml.QDomDocument)),
+    ("elements and nodes", lambda: (HXDomElement, HXDomNode), (QtXml.QDomElement, QtXml.QDomNode)),
+    ("a data node a script builds", data_node, (True, "0")),
+]
+)PY")),
+              QStringList());
+}
+
 TEST_F(StylePosBinding, StylePainterFromTheBinding) {
     EXPECT_EQ(failingCases(QStringLiteral(R"PY(
 import _corvane

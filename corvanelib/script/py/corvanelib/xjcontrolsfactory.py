@@ -72,10 +72,13 @@ def _classes_by_meta_name():
 
 
 # Qt's own value classes and module: not widget classes the display interface
-# registers, so the local Qt interface supplies them as Qt has them.
+# registers, so an interface with widgets (local or kept in memory for a
+# remote client) supplies them as Qt has them.
 _QT_VALUES = {
     "QtWidgets": QtWidgets, "QColor": QtGui.QColor, "QPixmap": QtGui.QPixmap, "QImage": QtGui.QImage,
     "QIcon": QtGui.QIcon, "QByteArray": QtCore.QByteArray, "QDomDocument": QtXml.QDomDocument,
+    "QDomElement": QtXml.QDomElement, "QDomNode": QtXml.QDomNode, "HXDomDocument": QtXml.QDomDocument,
+    "HXDomElement": QtXml.QDomElement, "HXDomNode": QtXml.QDomNode,
     "QListWidgetItem": QtWidgets.QListWidgetItem, "QTreeWidgetItem": QtWidgets.QTreeWidgetItem,
     "QTreeWidgetItemIterator": QtWidgets.QTreeWidgetItemIterator,
 }
@@ -92,7 +95,7 @@ def resolveObject(name):
         cls = _by_meta.get(class_name)
         if cls is not None:
             return cls
-    elif name in _QT_VALUES and _corvane.dgiAlias() == "Qt5":
+    elif name in _QT_VALUES and _corvane.dgiUseDesktop():
         return _QT_VALUES[name]
     logger.warning("%s.resolveSDIObject no puede encontra el objeto %s en %s", __name__, name,
                    _corvane.dgiAlias() or None)
