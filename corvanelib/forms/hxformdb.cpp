@@ -184,6 +184,7 @@ void HXFormDB::loadControls() {
 }
 
 void HXFormDB::initForm() {
+    setObjectName(formName());  // the name the access rules match
     Project* p = Project::instance();
     if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(this);
     loadControls();

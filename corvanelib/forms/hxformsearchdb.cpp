@@ -88,10 +88,8 @@ QVariant HXFormSearchDB::execSearch(const QString& field) {
     showed = true;  // the master form's first-show init does not run here
     HXFormDB::showForm();
     if (initFocusWidget_) initFocusWidget_->setFocus();
-    if (iface_) {
-        if (!isClosing_) QTimer::singleShot(0, this, [this] { emitNotification(true); });
-        QTimer::singleShot(300, this, [this] { callHook("init"); });
-    }
+    if (!isClosing_) QTimer::singleShot(0, this, [this] { emitNotification(true); });
+    if (iface_) QTimer::singleShot(300, this, [this] { callHook("init"); });
     accepted_ = false;
     loop = true;
     QPointer<HXFormSearchDB> self(this);
