@@ -440,8 +440,9 @@ void HXFormDB::exportToXml(bool) {
         script::GilLock lock;
         PyRef s = PyRef::steal(PyObject_CallMethod(r.get(), "toString", "i", 2));
         if (s) printOut(qtext(s.get()));
-        PyErr_Clear();
+        else err = script::takeError();
     }
+    if (err.isSet()) script::printError(err);
     notYet("exportToXml");
 }
 
