@@ -36,6 +36,18 @@ protected:
     int customers() { return scalar(QStringLiteral("SELECT COUNT(*) FROM clientes")).toInt(); }
 };
 
+// The master form of clientes, known to Python as f.
+HXFormDB* boundMasterForm() {
+    auto action = std::make_shared<HXAction>(QStringLiteral("clientes"));
+    action->setTable(QStringLiteral("clientes"));
+    auto* form = new HXFormDB(nullptr, action);
+    form->setup(false);
+    script::GilLock lock;
+    PyRef w = script::wrap(form);
+    PyObject_SetAttrString(PyImport_AddModule("__main__"), "f", w.get());
+    return form;
+}
+
 TEST_F(FormsBindingTest, ValidateFormHookDecidesTheAccept) {
     struct Case {
         const char* iface;
@@ -81,15 +93,7 @@ TEST_F(FormsBindingTest, MasterFormHooksRunOnce) {
         const char* expected;
     } cases[] = {{"''", ""}, {"'codpais = \\'ES\\''", "codpais = 'ES'"}};
     for (const Case& k : cases) {
-        auto action = std::make_shared<HXAction>(QStringLiteral("clientes"));
-        action->setTable(QStringLiteral("clientes"));
-        auto* form = new HXFormDB(nullptr, action);
-        form->setup(false);
-        {
-            script::GilLock lock;
-            PyRef w = script::wrap(form);
-            PyObject_SetAttrString(PyImport_AddModule("__main__"), "f", w.get());
-        }
+        HXFormDB* form = boundMasterForm();
         ASSERT_TRUE(corvane::test::exec(QStringLiteral("class I:\n"
                                                        "    def __init__(self): self.calls = []\n"
                                                        "    def init(self): self.calls.append('init')\n"
@@ -135,15 +139,7 @@ TEST_F(FormsBindingTest, SearchFormFromAScript) {
 
 // A master form with a script interface, bound and initialised.
 HXFormDB* scriptedMasterForm() {
-    auto action = std::make_shared<HXAction>(QStringLiteral("clientes"));
-    action->setTable(QStringLiteral("clientes"));
-    auto* form = new HXFormDB(nullptr, action);
-    form->setup(false);
-    {
-        script::GilLock lock;
-        PyRef w = script::wrap(form);
-        PyObject_SetAttrString(PyImport_AddModule("__main__"), "f", w.get());
-    }
+    HXFormDB* form = boundMasterForm();
     EXPECT_TRUE(corvane::test::exec("class I:\n    def init(self): pass\nf.iface = I()\n"));
     form->load();
     form->initForm();
