@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -321,11 +322,15 @@ TEST_F(FormsTest, CloseHidesAnOpenAutocompletionFirst) {
 TEST_F(FormsTest, FieldEditorSearchWritesTheChosenKey) {
     registerForms();
     struct Case {
+        bool f2;  // the key, else the button
         const char* filter;
         bool accept;
         int rows;
         const char* value;
-    } cases[] = {{"", true, 2, "FR"}, {"", false, 2, "ES"}, {"nombre = 'España'", true, 1, "ES"}};
+    } cases[] = {{false, "", true, 2, "FR"},
+                 {true, "", true, 2, "FR"},
+                 {false, "", false, 2, "ES"},
+                 {false, "nombre = 'España'", true, 1, "ES"}};
     for (const Case& k : cases) {
         HXSqlCursor* c = cursor(HXSqlCursor::Edit);
         HXFormRecordDB* f = record(c);
@@ -337,9 +342,12 @@ TEST_F(FormsTest, FieldEditorSearchWritesTheChosenKey) {
         ASSERT_EQ(c->valueBuffer(QStringLiteral("codpais")).toString(), QStringLiteral("ES"));
         int rows = -1;
         QString title;
-        QTimer::singleShot(50, f, [&] {
+        // Answers the search form once it runs.
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, f, [&] {
             auto* s = f->findChild<HXFormSearchDB*>();
-            if (!s || !s->cursor()) return;
+            if (!s || !s->isVisible() || !s->cursor()) return;
+            chooser.stop();
             s->cursor()->select();  // what the form's grid does
             rows = s->cursor()->size();
             title = s->windowTitle();
@@ -349,10 +357,16 @@ TEST_F(FormsTest, FieldEditorSearchWritesTheChosenKey) {
             else
                 s->reject();
         });
-        fdb->pushButton()->click();
-        EXPECT_EQ(rows, k.rows) << k.filter;
+        chooser.start(20);
+        if (k.f2)
+            QTest::keyClick(fdb->editor(), Qt::Key_F2);
+        else
+            fdb->pushButton()->click();
+        waitFor([&] { return !chooser.isActive(); }, 5000);
+        waitFor([&] { return !f->findChild<HXFormSearchDB*>() || !f->findChild<HXFormSearchDB*>()->isVisible(); }, 1000);
+        EXPECT_EQ(rows, k.rows) << k.filter << k.f2;
         EXPECT_EQ(title, QStringLiteral("Países")) << k.filter;
-        EXPECT_EQ(c->valueBuffer(QStringLiteral("codpais")).toString(), QString::fromUtf8(k.value)) << k.filter;
+        EXPECT_EQ(c->valueBuffer(QStringLiteral("codpais")).toString(), QString::fromUtf8(k.value)) << k.filter << k.f2;
         f->reject();
     }
 }
