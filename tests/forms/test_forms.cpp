@@ -36,7 +36,7 @@ protected:
     }
     HXSqlCursor* cursor(int mode) {
         auto* c = new HXSqlCursor(QStringLiteral("clientes"), true, db(), nullptr, nullptr, &owner_);
-        c->select();
+        c->select(QString(), QStringLiteral("codcliente ASC"));  // PostgreSQL keeps no insertion order
         c->first();
         c->setModeAccess(mode);
         c->refreshBuffer();
@@ -280,7 +280,12 @@ TEST_F(FormsTest, ConcurrencyQuestionPerChangedField) {
         HXFormRecordDB* f = record(c);
         f->show();
         if (k.otherWrites) {
+#ifdef CORVANE_CURSOR_PG
+            XJConnection session(dbName_, pgHost_, pgPort_, pgUser_, QString(), connAlias());
+            auto other = session.cursor();
+#else
             auto other = db()->useConn(QStringLiteral("otra"))->cursor();
+#endif
             ASSERT_TRUE(other->execute(QStringLiteral("UPDATE clientes SET nombre = 'Otra mano' WHERE codcliente = '000001'")));
         }
         c->setValueBuffer(QStringLiteral("nombre"), QStringLiteral("Eva"));
