@@ -41,7 +41,11 @@ public:
         s->setup(false);
         if (!filter.isEmpty()) s->setFilter(filter);
         const QVariant chosen = s->execSearch(fieldName);
-        if (!s || !s->accepted()) return std::nullopt;  // left: exec_ closed it
+        if (!s) return std::nullopt;
+        if (!s->accepted()) {
+            s->deleteLater();  // left (exec_ closed it) or never run
+            return std::nullopt;
+        }
         s->close();  // accepted: hidden and open for the caller
         return chosen;
     }
