@@ -87,6 +87,11 @@ QVariant HXFormSearchDB::execSearch(const QString& field) {
     acceptingRejecting_ = false;
     showed = true;  // the master form's first-show init does not run here
     HXFormDB::showForm();
+    // A grid bound at this show switched the cursor's edition on: a chosen row only chooses.
+    if (cursor_) {
+        cursor_->setEdition(false);
+        cursor_->setBrowse(false);
+    }
     if (initFocusWidget_) initFocusWidget_->setFocus();
     if (!isClosing_) QTimer::singleShot(0, this, [this] { emitNotification(true); });
     if (iface_) QTimer::singleShot(300, this, [this] { callHook("init"); });

@@ -71,13 +71,22 @@ TEST(FormsProgram, RecordFormInsertsAndEditsACustomerStoredInTheFile) {
     const Outcome r = demo.run(QStringLiteral("record"));
     ASSERT_TRUE(r.finished) << r.out.toStdString() << r.err.toStdString();
     EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
-    // The forms' notifications, in order, with the steps they drove.
-    const QStringList expected{
-        "formReady formclientes",        "formReady formRecordclientes", "record mode 0",
-        "formReady formprovincias",      "search over 2",                "formClosed formprovincias",
-        "province chosen GR",            "formClosed formRecordclientes", "formReady formRecordclientes",
-        "record mode 1",                 "formClosed formRecordclientes", "done",
-        "formClosed formclientes"};
+    // The forms' notifications, in order, with the steps they drove: the row is
+    // chosen with Enter on the search form's grid, which opens no record form.
+    const QStringList expected{"formReady formclientes",
+                               "formReady formRecordclientes",
+                               "record mode 0",
+                               "formReady formprovincias",
+                               "search over 2",
+                               "grid row 1",
+                               "formClosed formprovincias",
+                               "province chosen GR",
+                               "formClosed formRecordclientes",
+                               "formReady formRecordclientes",
+                               "record mode 1",
+                               "formClosed formRecordclientes",
+                               "done",
+                               "formClosed formclientes"};
     QStringList said;
     for (const QString& line : r.out.split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("hxtesttest: "))) said << line.mid(12);

@@ -3,14 +3,15 @@
 # (recibeEvento), and this module drives the demo's customer forms from those
 # reports, as a person would, then ends the program. HXTESTTEST_PLAN chooses
 # what it does:
-#   record  insert a customer through the record form (its province chosen in
-#           the search form behind the field editor), then edit its name
+#   record  insert a customer through the record form (its province chosen
+#           with Enter in the search form behind the field editor), then edit
+#           its name
 #   fields  open the record form of the first customer and print the state of
 #           its field editors
 import os
 import traceback
 from corvanelib.qsa import *
-from PyQt5 import QtCore, QtWidgets
+from PyQt5 import QtCore, QtTest, QtWidgets
 
 
 def say(text):
@@ -97,7 +98,10 @@ class Driver(object):
         s = shown_form("formprovincias")
         say("search over %s" % s.cursor().size())
         s.cursor().last()
-        s.accept()
+        # Enter on the grid's current row chooses it, as a person would.
+        grid = s.findChild(QtWidgets.QTableView)
+        say("grid row %s" % grid.currentIndex().row())
+        QtTest.QTest.keyClick(grid, QtCore.Qt.Key_Return)
 
     def record_closed(self):
         if self.plan == "record" and self.records == 1:
