@@ -98,16 +98,20 @@ TEST(FormsProgram, RecordFormInsertsAndEditsACustomerStoredInTheFile) {
 }
 
 // An access rule stored in the system module for the connecting user: a table
-// rule makes a field read-only, a form rule (matched by the record form's name)
-// disables a field editor; another user's record form keeps both editable.
-TEST(FormsProgram, StoredAccessRulesReachTheConnectingUsersRecordForm) {
+// rule makes a field read-only, a form rule (matched by the form's name) disables
+// a field editor of the record form or hides a label of the master form; another
+// user's forms keep them.
+TEST(FormsProgram, StoredAccessRulesReachTheConnectingUsersForms) {
     struct Case {
         const char* rule;
-        const char* field;
+        const char* field;   // read-only in ana's record form
+        bool summaryHidden;  // the master form's label hidden for ana
     } cases[] = {
-        {"<table perm=\"rw\"><name>clientes</name><user>ana</user><aco perm=\"r-\">saldo</aco></table>", "fdbSaldo"},
+        {"<table perm=\"rw\"><name>clientes</name><user>ana</user><aco perm=\"r-\">saldo</aco></table>", "fdbSaldo",
+         false},
         {"<form perm=\"\"><name>formRecordclientes</name><user>ana</user><aco perm=\"r-\">fdbNombre</aco></form>",
-         "fdbNombre"},
+         "fdbNombre", false},
+        {"<form perm=\"\"><name>formclientes</name><user>ana</user><aco perm=\"--\">lblResumen</aco></form>", "", true},
     };
     for (const Case& k : cases) {
         DrivenDemo demo;
@@ -133,6 +137,10 @@ TEST(FormsProgram, StoredAccessRulesReachTheConnectingUsersRecordForm) {
                 EXPECT_TRUE(r.out.contains(line)) << k.rule << " " << user.toStdString() << " " << f << "\n"
                                                   << r.out.toStdString() << r.err.toStdString();
             }
+            const bool hidden = restricted && k.summaryHidden;
+            EXPECT_TRUE(r.out.contains(QStringLiteral("hxtesttest: lblResumen visible=%1")
+                                           .arg(hidden ? QStringLiteral("False") : QStringLiteral("True"))))
+                << k.rule << " " << user.toStdString() << "\n" << r.out.toStdString();
         }
     }
 }

@@ -6,8 +6,8 @@
 #   record  insert a customer through the record form (its province chosen
 #           with Enter in the search form behind the field editor), then edit
 #           its name
-#   fields  open the record form of the first customer and print the state of
-#           its field editors
+#   fields  print whether the master form's summary shows, open the record form
+#           of the first customer and print the state of its field editors
 import os
 import traceback
 from corvanelib.qsa import *
@@ -64,6 +64,7 @@ class Driver(object):
             add_row("provincias", {"codprovincia": "GR", "nombre": "Granada"})
             m.cursor().insertRecord()
         elif self.plan == "fields":
+            say("lblResumen visible=%s" % field(m, "lblResumen").isVisible())
             c = m.cursor()
             c.select()
             if c.size() == 0:
