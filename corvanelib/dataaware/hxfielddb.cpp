@@ -494,6 +494,7 @@ void HXFieldDB::changeEvent(QEvent* event) {
         // A plain QWidget::setEnabled reaches here: the editor follows, the widget stays enabled.
         applyingEnabled_ = true;
         const bool on = !testAttribute(Qt::WA_Disabled);
+        keepDisabled_ = !on;  // kept through later refreshes (an access rule holds a plain pointer)
         if (!on) QWidget::setEnabled(true);
         applyEnabled(on);
         applyingEnabled_ = false;

@@ -184,6 +184,7 @@ void HXFormDB::loadControls() {
 }
 
 void HXFormDB::initForm() {
+    setObjectName(formName());  // the name the access rules match
     Project* p = Project::instance();
     if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(this);
     loadControls();
@@ -439,8 +440,9 @@ void HXFormDB::exportToXml(bool) {
         script::GilLock lock;
         PyRef s = PyRef::steal(PyObject_CallMethod(r.get(), "toString", "i", 2));
         if (s) printOut(qtext(s.get()));
-        PyErr_Clear();
+        else err = script::takeError();
     }
+    if (err.isSet()) script::printError(err);
     notYet("exportToXml");
 }
 

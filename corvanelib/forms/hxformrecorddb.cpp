@@ -5,7 +5,9 @@
 #include "core/userprompt.h"
 #include "cursor/hxsqlcursor.h"
 #include "cursor/hxsqlquery.h"
+#include "cursor/xjbuffer.h"
 #include "cursor/xjcursortablemodel.h"
+#include "dataaware/hxfielddb.h"
 #include "metadata/hxmanager.h"
 #include "metadata/hxtablemetadata.h"
 #include "project/project.h"
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <memory>
 
 namespace corvane {
 
@@ -73,6 +76,7 @@ void HXFormRecordDB::setup(bool) {
     initialModeAccess = cursor_ ? cursor_->modeAccess() : HXSqlCursor::Browse;
     load();
     initForm();
+    setObjectName(formName());  // the name the access rules match
     Project* p = Project::instance();
     if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(this);
 }
@@ -110,42 +114,79 @@ void HXFormRecordDB::disablePushButtonCancel() {
 
 void HXFormRecordDB::inicializeControls() {
     QTimer::singleShot(0, this, [this] {
-        for (QWidget* w : findChildren<QWidget*>()) {
-            if (!w->inherits("corvane::HXFieldDB")) continue;
-            const QVariant l = w->property("loaded");
-            if (l.isValid() && !l.toBool()) QMetaObject::invokeMethod(w, "load");
-        }
+        for (HXFieldDB* f : findChildren<HXFieldDB*>())
+            if (!f->loaded()) f->load();
     });
 }
+
+namespace {
+
+// The stored values of the record's fields, read again on the cursor's connection.
+std::unique_ptr<HXSqlQuery> storedValues(HXSqlCursor* c, const QStringList& fields) {
+    HXTableMetaData* md = c->metadata();
+    auto* mgr = c->db() ? qobject_cast<HXManager*>(c->db()->manager()) : nullptr;
+    const QString pk = md->primaryKey();
+    if (!mgr || pk.isEmpty() || fields.isEmpty()) return nullptr;
+    auto q = std::make_unique<HXSqlQuery>(QString(), c->connectionName());
+    q->setTablesList(md->name());
+    q->setSelect(fields);
+    q->setFrom(md->name());
+    q->setWhere(mgr->formatAssignValue(md->field(pk), c->valueBuffer(pk), true));
+    q->setForwardOnly(true);
+    if (!q->exec_() || !q->next()) return nullptr;
+    return q;
+}
+
+bool sameValue(const QString& type, const QVariant& stored, const QVariant& loaded) {
+    const bool storedNull = !stored.isValid() || stored.isNull();
+    const bool loadedNull = !loaded.isValid() || loaded.isNull();
+    if (storedNull || loadedNull) return storedNull == loadedNull;
+    try {
+        return XJBuffer::normalized(type, stored) == XJBuffer::normalized(type, loaded);
+    } catch (const HXBufferTypeError&) {
+        return true;
+    }
+}
+
+// The fields whose stored value another connection changed since the buffer was
+// read: the cursor's answer, else the stored record against the buffer's copy.
+QStringList concurrentFields(HXSqlCursor* c) {
+    QStringList fields = c->concurrencyFields();
+    XJBuffer* copy = c->bufferCopy();
+    if (!fields.isEmpty() || !copy) return fields;
+    QStringList names;
+    for (const HXFieldMetaDataPtr& f : c->metadata()->fieldList())
+        if (f->generated() && !f->calculated()) names << f->name();
+    std::unique_ptr<HXSqlQuery> q = storedValues(c, names);
+    if (!q) return fields;
+    for (int i = 0; i < names.size(); ++i) {
+        const HXFieldMetaDataPtr f = c->metadata()->field(names.at(i));
+        if (!sameValue(f->type(), q->value(i), copy->value(names.at(i)))) fields << names.at(i);
+    }
+    return fields;
+}
+
+}  // namespace
 
 bool HXFormRecordDB::validateForm() {
     HXSqlCursor* c = cursor_;
     if (!c || !c->metadata()) return true;
     HXTableMetaData* md = c->metadata();
     if (c->modeAccess() == HXSqlCursor::Edit && md->concurWarn()) {
-        const QStringList fields = c->concurrencyFields();
-        if (!fields.isEmpty()) {
-            const QString pk = md->primaryKey();
-            HXSqlQuery q(QString(), c->connectionName());
-            q.setTablesList(md->name());
-            q.setSelect(fields);
-            q.setFrom(md->name());
-            auto* mgr = c->db() ? qobject_cast<HXManager*>(c->db()->manager()) : nullptr;
-            q.setWhere(mgr ? mgr->formatAssignValue(md->field(pk), c->valueBuffer(pk), true) : QString());
-            if (q.exec_() && q.next()) {
-                for (int i = 0; i < fields.size(); ++i) {
-                    const auto b = UserPrompt::get().question(
-                        QApplication::focusWidget(), QStringLiteral("Aviso de concurrencia"),
-                        QStringLiteral("\n\n ¿ Desea realmente modificar este campo ?\n\n"
-                                       "Sí : Ignora el cambio del otro usuario y utiliza el valor que acaba de "
-                                       "introducir\nNo : Respeta el cambio del otro usuario e ignora el valor que ha "
-                                       "introducido\nCancelar : Cancela el guardado del registro y vuelve a la "
-                                       "edición del registro\n\n"),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
-                        QMessageBox::Warning);
-                    if (b == QMessageBox::Cancel) return false;
-                    if (b == QMessageBox::No) c->setValueBuffer(fields.at(i), q.value(i));
-                }
+        const QStringList fields = concurrentFields(c);
+        if (std::unique_ptr<HXSqlQuery> q = storedValues(c, fields)) {
+            for (int i = 0; i < fields.size(); ++i) {
+                const auto b = UserPrompt::get().question(
+                    QApplication::focusWidget(), QStringLiteral("Aviso de concurrencia"),
+                    QStringLiteral("\n\n ¿ Desea realmente modificar este campo ?\n\n"
+                                   "Sí : Ignora el cambio del otro usuario y utiliza el valor que acaba de "
+                                   "introducir\nNo : Respeta el cambio del otro usuario e ignora el valor que ha "
+                                   "introducido\nCancelar : Cancela el guardado del registro y vuelve a la "
+                                   "edición del registro\n\n"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+                    QMessageBox::Warning);
+                if (b == QMessageBox::Cancel) return false;
+                if (b == QMessageBox::No) c->setValueBuffer(fields.at(i), q->value(i));
             }
         }
     }
@@ -316,15 +357,12 @@ void HXFormRecordDB::loadControls() {
 }
 
 void HXFormRecordDB::closeEvent(QCloseEvent* e) {
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* editor = focus ? focus->parentWidget() : nullptr;
-    if (editor && editor->inherits("corvane::HXFieldDB")) {
-        QVariant popup = editor->property("autoComPopupVisible");
-        if (popup.toBool()) {
-            QMetaObject::invokeMethod(editor, "hideAutoCompletionPopup");
-            e->ignore();
-            return;
-        }
+    // An open autocompletion pop-up is hidden and the form stays open.
+    bool popupHidden = false;
+    for (HXFieldDB* f : findChildren<HXFieldDB*>()) popupHidden = f->hideAutoCompletion() || popupHidden;
+    if (popupHidden) {
+        e->ignore();
+        return;
     }
     if (cursor_) {
         const int levels = cursor_->transactionLevel() - initTransLevel_;

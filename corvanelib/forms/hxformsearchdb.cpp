@@ -87,11 +87,14 @@ QVariant HXFormSearchDB::execSearch(const QString& field) {
     acceptingRejecting_ = false;
     showed = true;  // the master form's first-show init does not run here
     HXFormDB::showForm();
-    if (initFocusWidget_) initFocusWidget_->setFocus();
-    if (iface_) {
-        if (!isClosing_) QTimer::singleShot(0, this, [this] { emitNotification(true); });
-        QTimer::singleShot(300, this, [this] { callHook("init"); });
+    // A grid bound at this show switched the cursor's edition on: a chosen row only chooses.
+    if (cursor_) {
+        cursor_->setEdition(false);
+        cursor_->setBrowse(false);
     }
+    if (initFocusWidget_) initFocusWidget_->setFocus();
+    if (!isClosing_) QTimer::singleShot(0, this, [this] { emitNotification(true); });
+    if (iface_) QTimer::singleShot(300, this, [this] { callHook("init"); });
     accepted_ = false;
     loop = true;
     QPointer<HXFormSearchDB> self(this);

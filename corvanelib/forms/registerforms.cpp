@@ -1,5 +1,8 @@
 #include "forms/hxformdb.h"
 #include "forms/hxformrecorddb.h"
+#include "forms/hxformsearchdb.h"
+
+#include "dataaware/hxfielddbhost.h"
 
 #include "cursor/hxsqlcursor.h"
 #include "metadata/hxmanager.h"
@@ -28,9 +31,31 @@ HXActionPtr actionDefinition(const XMLAction& a) {
     return d;
 }
 
+// The field editor's relation search runs the search form on the cursor it made.
+class FormsFieldHost : public HXFieldDBHost {
+public:
+    std::optional<QVariant> search(HXSqlCursor* cursor, const QString& fieldName, const QString& filter,
+                                   QWidget* form) override {
+        if (!cursor || !cursor->action()) return std::nullopt;
+        QPointer<HXFormSearchDB> s = new HXFormSearchDB(QString(), cursor, form);
+        s->setup(false);
+        if (!filter.isEmpty()) s->setFilter(filter);
+        const QVariant chosen = s->execSearch(fieldName);
+        if (!s) return std::nullopt;
+        if (!s->accepted()) {
+            s->deleteLater();  // left (exec_ closed it) or never run
+            return std::nullopt;
+        }
+        s->close();  // accepted: hidden and open for the caller
+        return chosen;
+    }
+};
+
 }  // namespace
 
 void registerForms() {
+    static FormsFieldHost fieldHost;
+    HXFieldDBHost::install(&fieldHost);
     ActionFormFactory& f = actionFormFactory();
     f.createForm = [](XMLAction& a) -> PyRef {
         auto* form = new HXFormDB(nullptr, actionDefinition(a));

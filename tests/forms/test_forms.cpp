@@ -1,17 +1,21 @@
 // The master, record and search forms over the cursor fixtures (SQLite), with no
 // script: buttons by mode, accept and cancel inside the form's own transaction
-// level, wrapping navigation, leaked levels, the second show, geometry and the
-// search form's run.
+// level, wrapping navigation, leaked levels, the second show, geometry, the
+// concurrency question, the closing with an open autocompletion, the search form's
+// run and the field editor's relation search through it.
 #include "../cursor/cursorfixture.h"
 
 #include "core/hxsettings.h"
 #include "core/utils.h"
+#include "dataaware/hxfielddb.h"
 #include "forms/hxformdb.h"
 #include "forms/hxformrecorddb.h"
 #include "forms/hxformsearchdb.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,7 +36,7 @@ protected:
     }
     HXSqlCursor* cursor(int mode) {
         auto* c = new HXSqlCursor(QStringLiteral("clientes"), true, db(), nullptr, nullptr, &owner_);
-        c->select();
+        c->select(QString(), QStringLiteral("codcliente ASC"));  // PostgreSQL keeps no insertion order
         c->first();
         c->setModeAccess(mode);
         c->refreshBuffer();
@@ -251,6 +255,125 @@ TEST_F(FormsTest, SearchFormRecursiveCallAnswersNone) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(inner.isValid());
     EXPECT_NE(out.find("HXFormSearchDB::exec(): Se ha detectado una llamada recursiva"), std::string::npos);
+}
+
+// Another connection stores a new name while the record is edited: with the
+// table's concurrency warnings on, accepting asks once per changed field.
+TEST_F(FormsTest, ConcurrencyQuestionPerChangedField) {
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool otherWrites;
+        bool closed;
+        const char* storedName;
+    } cases[] = {
+        {QMessageBox::Cancel, true, false, "Otra mano"},  // back to editing, nothing committed
+        {QMessageBox::No, true, true, "Otra mano"},       // the other's value kept
+        {QMessageBox::Yes, true, true, "Eva"},            // ours written over it
+        {QMessageBox::Cancel, false, true, "Eva"},        // no change stored: no question
+    };
+    for (const Case& k : cases) {
+        exec("UPDATE clientes SET nombre = 'Ana', saldo = 10 WHERE codcliente = '000001'");
+        prompt.asked.clear();
+        prompt.answer = k.answer;
+        HXSqlCursor* c = cursor(HXSqlCursor::Edit);
+        c->metadata()->setConcurWarn(true);
+        HXFormRecordDB* f = record(c);
+        f->show();
+        if (k.otherWrites) {
+#ifdef CORVANE_CURSOR_PG
+            XJConnection session(dbName_, pgHost_, pgPort_, pgUser_, QString(), connAlias());
+            auto other = session.cursor();
+#else
+            auto other = db()->useConn(QStringLiteral("otra"))->cursor();
+#endif
+            ASSERT_TRUE(other->execute(QStringLiteral("UPDATE clientes SET nombre = 'Otra mano' WHERE codcliente = '000001'")));
+        }
+        c->setValueBuffer(QStringLiteral("nombre"), QStringLiteral("Eva"));
+        c->setValueBuffer(QStringLiteral("saldo"), 30);
+        f->accept();
+        const QStringList questions = prompt.asked.filter(QStringLiteral("question:Aviso de concurrencia:"));
+        EXPECT_EQ(questions.size(), k.otherWrites ? 1 : 0) << k.answer;
+        if (!questions.isEmpty())
+            EXPECT_TRUE(questions.first().contains(QStringLiteral("¿ Desea realmente modificar este campo ?")));
+        EXPECT_EQ(!f->isVisible(), k.closed) << k.answer;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT nombre FROM clientes WHERE codcliente = '000001'")).toString(),
+                  QString::fromUtf8(k.storedName))
+            << k.answer;
+        if (k.closed)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT saldo FROM clientes WHERE codcliente = '000001'")).toInt(), 30);
+        if (f->isVisible()) f->reject();
+    }
+}
+
+// A close while a field editor's autocompletion pop-up is open only hides it.
+TEST_F(FormsTest, CloseHidesAnOpenAutocompletionFirst) {
+    HXFormRecordDB* f = record(cursor(HXSqlCursor::Edit));
+    auto* fdb = new HXFieldDB(f);
+    fdb->setFieldName(QStringLiteral("codpais"));
+    f->show();
+    fdb->load();
+    f->cursor()->setValueBuffer(QStringLiteral("codpais"), QVariant());  // every country starts with ""
+    fdb->toggleAutoCompletion();
+    ASSERT_TRUE(fdb->autoComFrame() && fdb->autoComFrame()->isVisible());
+    f->close();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_FALSE(fdb->autoComFrame()->isVisible());
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+}
+
+// The field editor's search button runs the search form on the related table's
+// action; the chosen key is written into the record, a cancelled search leaves it.
+TEST_F(FormsTest, FieldEditorSearchWritesTheChosenKey) {
+    registerForms();
+    struct Case {
+        bool f2;  // the key, else the button
+        const char* filter;
+        bool accept;
+        int rows;
+        const char* value;
+    } cases[] = {{false, "", true, 2, "FR"},
+                 {true, "", true, 2, "FR"},
+                 {false, "", false, 2, "ES"},
+                 {false, "nombre = 'España'", true, 1, "ES"}};
+    for (const Case& k : cases) {
+        HXSqlCursor* c = cursor(HXSqlCursor::Edit);
+        HXFormRecordDB* f = record(c);
+        auto* fdb = new HXFieldDB(f);
+        fdb->setFieldName(QStringLiteral("codpais"));
+        fdb->setFilter(QString::fromUtf8(k.filter));
+        f->show();
+        fdb->load();
+        ASSERT_EQ(c->valueBuffer(QStringLiteral("codpais")).toString(), QStringLiteral("ES"));
+        int rows = -1;
+        QString title;
+        // Answers the search form once it runs.
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, f, [&] {
+            auto* s = f->findChild<HXFormSearchDB*>();
+            if (!s || !s->isVisible() || !s->cursor()) return;
+            chooser.stop();
+            s->cursor()->select();  // what the form's grid does
+            rows = s->cursor()->size();
+            title = s->windowTitle();
+            s->cursor()->last();
+            if (k.accept)
+                s->accept();
+            else
+                s->reject();
+        });
+        chooser.start(20);
+        if (k.f2)
+            QTest::keyClick(fdb->editor(), Qt::Key_F2);
+        else
+            fdb->pushButton()->click();
+        waitFor([&] { return !chooser.isActive(); }, 5000);
+        waitFor([&] { return !f->findChild<HXFormSearchDB*>() || !f->findChild<HXFormSearchDB*>()->isVisible(); }, 1000);
+        EXPECT_EQ(rows, k.rows) << k.filter << k.f2;
+        EXPECT_EQ(title, QStringLiteral("Países")) << k.filter;
+        EXPECT_EQ(c->valueBuffer(QStringLiteral("codpais")).toString(), QString::fromUtf8(k.value)) << k.filter << k.f2;
+        f->reject();
+    }
 }
 
 }  // namespace

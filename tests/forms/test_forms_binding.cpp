@@ -1,11 +1,15 @@
 // The forms as scripts see them: the record form's validateForm hook on its
-// interface, its members and buttons, and the search form built and run from
-// Python, answering the chosen field's value or False.
+// interface, its members and buttons, the search form built and run from
+// Python, answering the chosen field's value or False, the notifications to the
+// test module and the XML export.
 #include "../script/pyembed.h"
+
+#include "../application/fakeproject.h"
 
 #include "../cursor/cursorfixture.h"
 #include "forms/hxformdb.h"
 #include "forms/hxformrecorddb.h"
+#include "application/hxapplication.h"
 #include "script/pycall.h"
 
 using namespace corvane;
@@ -31,6 +35,18 @@ protected:
     }
     int customers() { return scalar(QStringLiteral("SELECT COUNT(*) FROM clientes")).toInt(); }
 };
+
+// The master form of clientes, known to Python as f.
+HXFormDB* boundMasterForm() {
+    auto action = std::make_shared<HXAction>(QStringLiteral("clientes"));
+    action->setTable(QStringLiteral("clientes"));
+    auto* form = new HXFormDB(nullptr, action);
+    form->setup(false);
+    script::GilLock lock;
+    PyRef w = script::wrap(form);
+    PyObject_SetAttrString(PyImport_AddModule("__main__"), "f", w.get());
+    return form;
+}
 
 TEST_F(FormsBindingTest, ValidateFormHookDecidesTheAccept) {
     struct Case {
@@ -77,15 +93,7 @@ TEST_F(FormsBindingTest, MasterFormHooksRunOnce) {
         const char* expected;
     } cases[] = {{"''", ""}, {"'codpais = \\'ES\\''", "codpais = 'ES'"}};
     for (const Case& k : cases) {
-        auto action = std::make_shared<HXAction>(QStringLiteral("clientes"));
-        action->setTable(QStringLiteral("clientes"));
-        auto* form = new HXFormDB(nullptr, action);
-        form->setup(false);
-        {
-            script::GilLock lock;
-            PyRef w = script::wrap(form);
-            PyObject_SetAttrString(PyImport_AddModule("__main__"), "f", w.get());
-        }
+        HXFormDB* form = boundMasterForm();
         ASSERT_TRUE(corvane::test::exec(QStringLiteral("class I:\n"
                                                        "    def __init__(self): self.calls = []\n"
                                                        "    def init(self): self.calls.append('init')\n"
@@ -127,6 +135,67 @@ TEST_F(FormsBindingTest, SearchFormFromAScript) {
     expectTrue("chosen == '000001'");
     expectTrue("left is False");
     expectTrue("none is None");
+}
+
+// A master form with a script interface, bound and initialised.
+HXFormDB* scriptedMasterForm() {
+    HXFormDB* form = boundMasterForm();
+    EXPECT_TRUE(corvane::test::exec("class I:\n    def init(self): pass\nf.iface = I()\n"));
+    form->load();
+    form->initForm();
+    return form;
+}
+
+// The forms report their first show and their close to the loaded test module,
+// with the form's name, before their own signals.
+TEST_F(FormsBindingTest, TestModuleHearsFormReadyThenFormClosed) {
+    FakeProject project;
+    project.modulesList << QStringLiteral("hxtesttest");
+    kzApp()->setProject(&project);
+    HXFormDB* form = scriptedMasterForm();
+    QStringList order;
+    auto note = [&](const char* signal) {
+        QStringList heard;
+        for (const QString& c : project.calls.filter(QStringLiteral("recibeEvento")))
+            heard << c.section(QLatin1Char(')'), 0, 0).section(QLatin1Char('('), 1);
+        order << heard.join(QLatin1Char('|')) + QStringLiteral(" then ") + QLatin1String(signal);
+    };
+    QObject::connect(form, &HXFormDB::formReady, [&] { note("formReady"); });
+    QObject::connect(form, &HXFormDB::formClosed, [&] { note("formClosed"); });
+    form->show();
+    waitFor([&] { return !order.isEmpty(); }, 2000);
+    form->close();
+    kzApp()->setProject(nullptr);
+    EXPECT_EQ(order, (QStringList{"formReady,formclientes then formReady",
+                                  "formReady,formclientes|formClosed,formclientes then formClosed"}));
+    // Without the module the forms call nothing.
+    FakeProject none;
+    kzApp()->setProject(&none);
+    HXFormDB* other = scriptedMasterForm();
+    other->show();
+    waitFor([] { return false; }, 100);
+    other->close();
+    kzApp()->setProject(nullptr);
+    EXPECT_TRUE(none.calls.filter(QStringLiteral("recibeEvento")).isEmpty()) << none.calls.join('|').toStdString();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(FormsBindingTest, ExportToXmlPrintsTheFormsTree) {
+    // The namespace's Python side, from the source tree.
+    ASSERT_TRUE(corvane::test::exec(QStringLiteral("import sys\nsys.path.insert(0, %1)\nimport corvanelib.qsa\n")
+                                        .arg(QStringLiteral("'" CORVANE_SCRIPT_PY "'"))));
+    HXFormDB* form = scriptedMasterForm();
+    testing::internal::CaptureStdout();
+    form->exportToXml(false);
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_TRUE(out.startsWith(QStringLiteral("<corvane::HXFormDB "))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("class=\"corvane::HXFormDB\""))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("objectName=\"formclientes\""))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("objectName=\"pushButtonCancel\""))) << out.toStdString();
+    // Indented by two.
+    EXPECT_TRUE(out.contains(QStringLiteral("\n  <"))) << out.toStdString();
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
