@@ -79,6 +79,9 @@ public:
     Q_INVOKABLE QVariant visual_index_to_column_index(const QVariant& n) const;
     Q_INVOKABLE int visual_index_to_logical_index(int v) const;
     Q_INVOKABLE int logical_index_to_visual_index(int l) const;
+    HXFieldMetaDataPtr visual_index_to_field(int position) const;
+    // The definition the columns follow: the model's (with a check column), else the cursor's.
+    HXTableMetaData* viewMetadata() const;
 
     Q_INVOKABLE void setFocus();
     Q_INVOKABLE void setQuickFocus() { QTableView::setFocus(); }
