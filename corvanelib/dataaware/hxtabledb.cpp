@@ -346,6 +346,7 @@ void HXTableDB::refresh(bool refreshHead, bool refreshData) {
                 extra << fields.at(logical)->name() << dirs[k];
             }
             const QString module = hookModule();
+            hookSorted_ = false;
             if (!module.isEmpty()) {
                 const QString fn = module + QStringLiteral(".tabeDB_setSort_") + cursor_->table();
                 hookArgs << QVariant(sortList) << extra;
@@ -353,7 +354,7 @@ void HXTableDB::refresh(bool refreshHead, bool refreshData) {
                 // None, a boolean or an error keeps the current order.
                 if (!r.raised && r.value.isValid() && r.value.type() != QVariant::Bool) {
                     const QStringList answer = r.value.toStringList();
-                    if (!answer.isEmpty()) sortList = answer;
+                    if (!answer.isEmpty()) sortList = answer, hookSorted_ = true;
                     Logger::get(QStringLiteral("corvanelib.hxlegacy.hxtabledb")).log(Level::Debug, QStringLiteral("functionQSA: %1 %2").arg(fn, sortList.join(QStringLiteral(", "))));
                 } else {
                     Logger::get(QStringLiteral("corvanelib.hxlegacy.hxtabledb")).log(Level::Debug, QStringLiteral("functionQSA: %1 -> NULL").arg(fn));

@@ -212,6 +212,7 @@ private:
     bool masterLinked_ = false, combosFilling_ = false;
     QString fieldNameCheckColumn_;
     bool checkColumnVisible_ = false, tabFilterLoaded_ = false;
+    bool hookSorted_ = false;  // the sort hook's list is the order: no re-sort
     QTableWidget* tdbFilter_ = nullptr;
 };
 

@@ -153,7 +153,9 @@ QStringList HXTableDB::orderCols() {
     return headings;
 }
 
-void HXTableDB::sortFirstVisible() { setSortOrder(orderAsc_); }
+void HXTableDB::sortFirstVisible() {
+    if (!hookSorted_) setSortOrder(orderAsc_);
+}
 
 void HXTableDB::setSortOrder(bool ascending, const QVariant&) {
     if (!tableRecords_ || !tableRecords_->model()) return;

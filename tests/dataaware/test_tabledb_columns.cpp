@@ -119,6 +119,15 @@ TEST_F(TableCols, DescendingOrderSurvivesTheRefreshesResort) {
     EXPECT_EQ(cursor_->model()->value(0, "codcliente").toString(), "000002");
 }
 
+TEST_F(TableCols, TheSortHooksOrderIsNotUndoneByTheResort) {
+    services.modules.insert("clientes.mtd", "gestion");
+    services.answers["gestion.tabeDB_setSort_clientes"] = answer(QStringList{"nombre DESC"});
+    widget();
+    waitFor([] { return false; }, 150);
+    EXPECT_EQ(cursor_->model()->getSortOrder(), "nombre DESC");
+    EXPECT_EQ(cursor_->model()->value(0, "nombre").toString(), "Luis");
+}
+
 TEST_F(TableCols, PutFirstColMovesTheSearchColumn) {
     HXTableDB* w = widget();
     ASSERT_TRUE(cursor_->first());
