@@ -503,6 +503,11 @@ HX_ACTION(browseRecord, reqOnlyTable_)
 #undef HX_ACTION
 
 void HXTableDB::recordChosen() {
+    // A search form running its loop takes the record; no record form opens.
+    if (topWidget_ && topWidget_->isVisible() && derivesFrom(topWidget_, "HXFormSearchDB")) {
+        QMetaObject::invokeMethod(topWidget_, "accept");
+        return;
+    }
     if (cursor_) cursor_->chooseRecord();
 }
 

@@ -24,6 +24,15 @@ class HXFormRecordDB : public HXFormDB {
 public:
     using HXFormDB::HXFormDB;
 };
+// Stands for the search form: counts the records it was given.
+class HXFormSearchDB : public HXFormDB {
+    Q_OBJECT
+public:
+    using HXFormDB::HXFormDB;
+    int accepted = 0;
+public slots:
+    void accept() { ++accepted; }
+};
 }  // namespace fakeforms
 
 namespace corvane::test {

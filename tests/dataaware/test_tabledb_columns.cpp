@@ -177,6 +177,22 @@ TEST_F(TableCols, OwnTableInABrowsingRecordFormIsReadOnly) {
     EXPECT_FALSE(master->readOnly());
 }
 
+TEST_F(TableCols, ARecordChosenInARunningSearchFormAcceptsIt) {
+    fakeforms::HXFormSearchDB search(cursor_);
+    auto* w = new HXTableDB(&search);
+    search.show();  // the search form's loop runs while it is shown
+    ASSERT_TRUE(w->load());
+    int chosen = 0;
+    QObject::connect(cursor_, &HXSqlCursor::recordChoosed, [&] { ++chosen; });
+    emit w->tableRecords()->recordChoosed();
+    EXPECT_EQ(search.accepted, 1);
+    EXPECT_EQ(chosen, 0);  // not through the cursor's choice, which opens the record form
+    search.hide();
+    emit w->tableRecords()->recordChoosed();
+    EXPECT_EQ(search.accepted, 1);
+    EXPECT_EQ(chosen, 1);
+}
+
 TEST_F(TableCols, PopupGrowsToItsFirstColumn) {
     QFrame frame;
     frame.resize(40, 30);
