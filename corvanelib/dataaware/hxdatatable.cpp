@@ -273,6 +273,12 @@ void HXDataTable::cursorDestroyed(QObject* object) {
     }
 }
 
+HXFieldMetaDataPtr HXDataTable::paintFieldMtd(const QString& fieldName, HXTableMetaData* mtd) {
+    if (!lastPaintField_ || lastPaintField_->name() != fieldName || lastPaintField_->metadata() != mtd)
+        lastPaintField_ = mtd ? mtd->field(fieldName) : nullptr;
+    return lastPaintField_;
+}
+
 #define HX_NOT_YET(fn) \
     void HXDataTable::fn() { markerReport(Marker::NotImplementedWarn, QStringLiteral("HXDataTable." #fn), {}, QStringLiteral("None")); }
 HX_NOT_YET(paintCell)

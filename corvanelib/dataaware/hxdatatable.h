@@ -93,6 +93,9 @@ public:
     Q_INVOKABLE void drawContents();
     Q_INVOKABLE void getCellStyle();
     Q_INVOKABLE void handleError() {}
+    QHeaderView* header() const { return horizontalHeader(); }
+    // The field's definition in the table definition; the last one asked is kept.
+    HXFieldMetaDataPtr paintFieldMtd(const QString& fieldName, HXTableMetaData* mtd);
     // The menu of one-to-many related records of the current row; none without relations.
     QMenu* relatedRecordsMenu();
 
@@ -123,6 +126,7 @@ private:
     bool widthsQueued_ = false;
     QTimer* repaintTimer_ = nullptr;
     QList<QMetaObject::Connection> links_;
+    HXFieldMetaDataPtr lastPaintField_;
 };
 
 }  // namespace corvane

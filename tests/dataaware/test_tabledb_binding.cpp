@@ -36,6 +36,9 @@ TEST_F(TableBinding, GridOverCursorAndConstants) {
         "except AttributeError:\n"
         "    private_raised = True\n")));
     PyRef r = eval("g.numRows() == 1 and g.cursor() is c and toggled == [('000001', True)] and "
+                   "g.header() is g.horizontalHeader() and g.fieldName(1) == 'nombre' and "
+                   "g.column_name_to_column_index('saldo') == 4 and g.column_name_to_column_index(3) == -1 and "
+                   "g.visual_index_to_logical_index(2) == 2 and g.onlyTable() is False and "
                    "(HXTableDB.All, HXTableDB.FromTo, HXTableDB.NotNull) == (0, 8, 10) and "
                    "unknown is None and private_raised and w.tableName() == '' and "
                    "HXTableDB.mapCondType()[1] == 'Contiene Valor' and len(HXTableDB.mapCondType()) == 11 and "
