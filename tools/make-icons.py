@@ -22,6 +22,8 @@ GLYPHS = {
     "gtk-find.png": ("#555555", "⌕"), "gtk-copy.png": ("#3b6fd9", "⧉"), "gtk-print.png": ("#555555", "⎙"),
     "gtk-save.png": ("#3b6fd9", "⬇"), "gtk-open.png": ("#d9a13b", "▤"), "go-first.png": ("#3b6fd9", "⇤"),
     "go-previous.png": ("#3b6fd9", "←"), "go-next.png": ("#3b6fd9", "→"), "go-last.png": ("#3b6fd9", "⇥"),
+    "hxtable-data.png": ("#3b6fd9", "▦"), "hxtable-filter.png": ("#d9a13b", "▼"),
+    "hxtable-odf.png": ("#3a8f3a", "⬇"), "hxtable-clean.png": ("#c0392b", "✕"),
 }
 # Action icons of sys.ui: action name -> glyph.
 ACTIONS = {

@@ -710,6 +710,7 @@ void XJCursorTableModel::setSortOrder(const QString& order) { _sortOrder = order
 
 void XJCursorTableModel::sort(int column, Qt::SortOrder order) {
     if (!_metadata || column < 0 || column >= cols_) return;
+    if (_metadata->fieldList().at(column)->isCheck()) return;  // not a column of the table
     const QString dir = order == Qt::DescendingOrder ? QStringLiteral("DESC") : QStringLiteral("ASC");
     const QString field = _metadata->fieldList().at(column)->name();
     bool found = false;
@@ -731,6 +732,41 @@ void XJCursorTableModel::sort(int column, Qt::SortOrder order) {
     }
     _sortOrder = field + QLatin1Char(' ') + dir;
     refresh();
+}
+
+namespace {
+
+// Tells the views that every cell of the check columns may have changed.
+void announceCheckColumns(XJCursorTableModel* m) {
+    const int rows = m->rowCount();
+    for (int c = 0; c < m->columnCount() && rows > 0; ++c)
+        if (m->metadata()->fieldList().at(c)->isCheck()) emit m->dataChanged(m->index(0, c), m->index(rows - 1, c));
+}
+
+}  // namespace
+
+void XJCursorTableModel::setCheckState(const QString& key, bool on) {
+    _checkColumn[key] = on;
+    announceCheckColumns(this);
+}
+
+void XJCursorTableModel::clearCheckStates() {
+    for (auto it = _checkColumn.begin(); it != _checkColumn.end(); ++it) it.value() = false;
+    announceCheckColumns(this);
+}
+
+void XJCursorTableModel::setViewMetadata(const HXTableMetaDataPtr& md) {
+    if (!md || md == _metadata) return;
+    beginResetModel();
+    // The fetched rows' layout does not change: only the columns shown do.
+    const QHash<QString, int> selected = selectPos_;
+    const QStringList fields = sql_fields_, withoutCheck = sql_fields_without_check_;
+    _metadata = md;
+    updateColumnsCount();
+    selectPos_ = selected;
+    sql_fields_ = fields;
+    sql_fields_without_check_ = withoutCheck;
+    endResetModel();
 }
 
 }  // namespace corvane

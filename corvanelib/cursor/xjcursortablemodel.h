@@ -117,6 +117,13 @@ public:
     static QString localeDate(const QDate& date);
     static QString localeNumber(double value, int decimals, bool integer);
 
+    // Check-column states, kept by primary-key value as text; views are told.
+    void setCheckState(const QString& key, bool on);
+    void clearCheckStates();
+    // A definition of the view's own (a table widget's copy with its check column);
+    // the fetched rows stay, check fields are never selected.
+    void setViewMetadata(const HXTableMetaDataPtr& md);
+
 private:
     HXManager* manager() const;
     void waitFetch();

@@ -136,6 +136,11 @@ void HXDataTable::ensureRowSelectedVisible(const QVariant& position) {
     scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtBottom);
 }
 
+HXTableMetaData* HXDataTable::viewMetadata() const {
+    if (!cursor_) return nullptr;
+    return cursor_->model() ? cursor_->model()->metadata() : cursor_->metadata();
+}
+
 void HXDataTable::setPrimaryKeyChecked(const QString& value, bool on) {
     const bool has = primarysKeysChecked_.contains(value);
     if (on && !has) {
@@ -145,12 +150,12 @@ void HXDataTable::setPrimaryKeyChecked(const QString& value, bool on) {
         primarysKeysChecked_.removeAll(value);
         emit primaryKeyToggled(value, false);
     }
-    if (viewport()) viewport()->update();
+    if (cursor_ && cursor_->model()) cursor_->model()->setCheckState(value, on);
 }
 
 void HXDataTable::clearChecked() {
     primarysKeysChecked_.clear();
-    if (viewport()) viewport()->update();
+    if (cursor_ && cursor_->model()) cursor_->model()->clearCheckStates();
 }
 
 void HXDataTable::setChecked(const QModelIndex& index) {
@@ -159,7 +164,7 @@ void HXDataTable::setChecked(const QModelIndex& index) {
     const auto& fields = m->metadata()->fieldList();
     if (index.column() >= fields.size() || fields.at(index.column())->type() != QLatin1String("check")) return;
     const QString key = m->value(index.row(), m->pK()).toString();
-    setPrimaryKeyChecked(key, !primarysKeysChecked_.contains(key));
+    setPrimaryKeyChecked(key, m->data(index, Qt::CheckStateRole).toInt() != Qt::Checked);
 }
 
 void HXDataTable::setColumnWidth(const QString& fieldName, int width) { widthCols_[fieldName] = width; }
@@ -190,24 +195,31 @@ void HXDataTable::resize_column(int column, const QString& text) {
 
 void HXDataTable::applyPendingWidths() {
     widthsQueued_ = false;
-    for (auto it = pendingWidths_.cbegin(); it != pendingWidths_.cend(); ++it)
+    for (auto it = pendingWidths_.cbegin(); it != pendingWidths_.cend(); ++it) {
         if (columnWidth(it.key()) < it.value()) QTableView::setColumnWidth(it.key(), it.value());
+        // A popup grows to its first column.
+        QWidget* frame = parentWidget();
+        if (popup_ && it.key() == 0 && frame && frame->width() < it.value()) {
+            resize(it.value(), height());
+            frame->resize(it.value(), frame->height());
+        }
+    }
     pendingWidths_.clear();
 }
 
 int HXDataTable::indexOf(int logical) const { return horizontalHeader()->visualIndex(logical); }
 
 QVariant HXDataTable::fieldName(int column) const {
-    if (!cursor_ || !cursor_->metadata()) return QVariant();
-    const auto& fields = cursor_->metadata()->fieldList();
+    if (!viewMetadata()) return QVariant();
+    const auto& fields = viewMetadata()->fieldList();
     const int pos = horizontalHeader()->visualIndex(column);
     if (pos < 0 || pos >= fields.size()) return QVariant();
     return fields.at(pos)->name();
 }
 
 int HXDataTable::column_name_to_column_index(const QVariant& name) const {
-    if (!cursor_ || !cursor_->metadata() || name.type() != QVariant::String) return -1;
-    const QVariant pos = cursor_->metadata()->fieldIsIndex(name.toString());
+    if (!viewMetadata() || name.type() != QVariant::String) return -1;
+    const QVariant pos = viewMetadata()->fieldIsIndex(name.toString());
     return pos.isValid() ? pos.toInt() : -1;
 }
 
@@ -226,6 +238,12 @@ QVariant HXDataTable::visual_index_to_column_index(const QVariant& n) const {
 int HXDataTable::visual_index_to_logical_index(int v) const { return horizontalHeader()->logicalIndex(v); }
 
 int HXDataTable::logical_index_to_visual_index(int l) const { return horizontalHeader()->visualIndex(l); }
+
+HXFieldMetaDataPtr HXDataTable::visual_index_to_field(int position) const {
+    const int logical = horizontalHeader()->logicalIndex(position);
+    if (!viewMetadata() || logical < 0 || logical >= viewMetadata()->fieldList().size()) return nullptr;
+    return viewMetadata()->fieldList().at(logical);
+}
 
 void HXDataTable::setFocus() {
     if (!cursor_) return;
@@ -253,6 +271,12 @@ void HXDataTable::cursorDestroyed(QObject* object) {
         links_.clear();
         cursor_ = nullptr;
     }
+}
+
+HXFieldMetaDataPtr HXDataTable::paintFieldMtd(const QString& fieldName, HXTableMetaData* mtd) {
+    if (!lastPaintField_ || lastPaintField_->name() != fieldName || lastPaintField_->metadata() != mtd)
+        lastPaintField_ = mtd ? mtd->field(fieldName) : nullptr;
+    return lastPaintField_;
 }
 
 #define HX_NOT_YET(fn) \

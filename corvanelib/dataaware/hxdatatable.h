@@ -79,6 +79,9 @@ public:
     Q_INVOKABLE QVariant visual_index_to_column_index(const QVariant& n) const;
     Q_INVOKABLE int visual_index_to_logical_index(int v) const;
     Q_INVOKABLE int logical_index_to_visual_index(int l) const;
+    HXFieldMetaDataPtr visual_index_to_field(int position) const;
+    // The definition the columns follow: the model's (with a check column), else the cursor's.
+    HXTableMetaData* viewMetadata() const;
 
     Q_INVOKABLE void setFocus();
     Q_INVOKABLE void setQuickFocus() { QTableView::setFocus(); }
@@ -90,6 +93,9 @@ public:
     Q_INVOKABLE void drawContents();
     Q_INVOKABLE void getCellStyle();
     Q_INVOKABLE void handleError() {}
+    QHeaderView* header() const { return horizontalHeader(); }
+    // The field's definition in the table definition; the last one asked is kept.
+    HXFieldMetaDataPtr paintFieldMtd(const QString& fieldName, HXTableMetaData* mtd);
     // The menu of one-to-many related records of the current row; none without relations.
     QMenu* relatedRecordsMenu();
 
@@ -120,6 +126,7 @@ private:
     bool widthsQueued_ = false;
     QTimer* repaintTimer_ = nullptr;
     QList<QMetaObject::Connection> links_;
+    HXFieldMetaDataPtr lastPaintField_;
 };
 
 }  // namespace corvane

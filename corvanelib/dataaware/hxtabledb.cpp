@@ -21,6 +21,7 @@
 #include "cursor/hxsqlcursor.h"
 #include "cursor/xjcursortablemodel.h"
 #include "dataaware/hxdatatable.h"
+#include "dataaware/hxtabledb_p.h"
 #include "metadata/hxmanager.h"
 #include "metadata/hxrelationmetadata.h"
 #include "metadata/hxtablemetadata.h"
@@ -28,30 +29,8 @@
 
 namespace corvane {
 
-namespace {
+using namespace tabledb;
 
-// The form's cursor through its "cursor" property.
-HXSqlCursor* formCursor(QWidget* form) {
-    return form ? qobject_cast<HXSqlCursor*>(form->property("cursor").value<QObject*>()) : nullptr;
-}
-
-bool isNumericType(const QString& t) {
-    return t == QLatin1String("int") || t == QLatin1String("uint") || t == QLatin1String("double") ||
-           t == QLatin1String("serial");
-}
-
-bool isTextType(const QString& t) { return t == QLatin1String("string") || t == QLatin1String("stringlist"); }
-
-void out(const QString& line) { std::fprintf(stdout, "%s\n", line.toUtf8().constData()), std::fflush(stdout); }
-
-QString andJoin(const QStringList& parts) {
-    QStringList kept;
-    for (const QString& p : parts)
-        if (!p.trimmed().isEmpty()) kept << QLatin1Char('(') + p + QLatin1Char(')');
-    return kept.join(QStringLiteral(" AND "));
-}
-
-}  // namespace
 
 HXTableDB::HXTableDB(QWidget* parent, const QString& name) : QWidget(parent) {
     if (!name.isEmpty()) setObjectName(name);
@@ -88,7 +67,7 @@ HXTableDB::HXTableDB(QWidget* parent, const QString& name) : QWidget(parent) {
     auto button = [&](const char* obj, const char* icon, const QString& tip) {
         auto* b = new QPushButton(this);
         b->setObjectName(QLatin1String(obj));
-        b->setIcon(QIcon(QStringLiteral(":/icons/") + QLatin1String(icon)));
+        b->setIcon(QIcon(QStringLiteral(":/share/icons/") + QLatin1String(icon)));
         b->setToolTip(tip);
         b->setWhatsThis(tip);
         b->setFocusPolicy(Qt::NoFocus);
@@ -105,19 +84,23 @@ HXTableDB::HXTableDB(QWidget* parent, const QString& name) : QWidget(parent) {
     main->addLayout(pages);
     pbClean_ = new QPushButton(tabFilter_);
     pbClean_->setObjectName(QStringLiteral("pbClean"));
+    pbClean_->setIcon(QIcon(QStringLiteral(":/share/icons/hxtable-clean.png")));
     pbClean_->setToolTip(tr("Limpiar filtros"));
+    pbClean_->setWhatsThis(tr("Limpiar filtros"));
     pbClean_->setFocusPolicy(Qt::NoFocus);
+    pbClean_->setMinimumSize(22, 22);
+    pbClean_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     tabFilter_->layout()->addWidget(pbClean_);
     connect(pbData_, &QPushButton::clicked, this, &HXTableDB::activeTabData);
     connect(pbFilter_, &QPushButton::clicked, this, &HXTableDB::activeTabFilter);
     connect(pbOdf_, &QPushButton::clicked, this, &HXTableDB::exportToOds);
-    connect(pbClean_, &QPushButton::clicked, this, [this] { tdbFilterLastWhere_.clear(); });
+    connect(pbClean_, &QPushButton::clicked, this, &HXTableDB::tdbFilterClear);
     connect(lineEditSearch_, &QLineEdit::textChanged, this, &HXTableDB::filterRecords);
     connect(comboBoxFieldToSearch_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
-        if (!combosFilling_) putFirstCol(i);
+        if (!combosFilling_) putFirstCol(comboVisual(i));
     });
     connect(comboBoxFieldToSearch2_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
-        if (!combosFilling_) putSecondCol(i);
+        if (!combosFilling_) putSecondCol(comboVisual(i));
     });
     lineEditSearch_->installEventFilter(this);
 }
@@ -302,10 +285,33 @@ void HXTableDB::showWidget() {
         return;
     }
     if (!cursor_ || !cursor_->metadata()) return;
+    if (!tableName_.isEmpty()) {
+        HXManager* mgr = cursor_->db() ? qobject_cast<HXManager*>(cursor_->db()->manager()) : nullptr;
+        if (!mgr) return;
+        if (!mgr->existsTable(tableName_)) mgr->createTable(tableName_);
+        if (!mgr->metadata(tableName_)) return;
+    }
     showed_ = true;
-    tableRecords();
-    refresh(true, true);
-    if (!derivesFrom(topWidget_, "HXFormRecordDB")) lineEditSearch_->setFocus();
+    HXDataTable* grid = tableRecords();
+    auto scrollLater = [grid] { QTimer::singleShot(0, grid, [grid] { grid->ensureRowSelectedVisible(); }); };
+    const bool detail = cursorAux_ != nullptr;
+    // Without a search text a plain table is filled at once; with one (or as a
+    // detail without one) the data comes again when the first pass showed nothing.
+    if (detail == !initSearch_.isEmpty()) {
+        refresh(true, true);
+        scrollLater();
+    } else {
+        refresh(true, true);
+        if (grid->numRows() <= 0) refresh(false, true);
+        else refreshDelayed();
+    }
+    const bool recordForm = derivesFrom(topWidget_, "HXFormRecordDB");
+    if (!detail && !recordForm) lineEditSearch_->setFocus();
+    if (recordForm && !detail && !tableName_.isEmpty() && cursor_->modeAccess() == HXSqlCursor::Browse &&
+        !cursor_->metadata()->isQuery()) {
+        cursor_->setEdition(false);
+        setReadOnly(true);
+    }
 }
 
 QString HXTableDB::hookModule() const {
@@ -319,7 +325,8 @@ QString HXTableDB::composedFilter() const { return andJoin({filter_, searchCondi
 void HXTableDB::refresh(bool refreshHead, bool refreshData) {
     if (!cursor_ || !cursor_->metadata()) return;
     HXDataTable* grid = tableRecords();
-    HXTableMetaData* mtd = cursor_->metadata();
+    showCheckColumn();
+    HXTableMetaData* mtd = viewMetadata();
     QHeaderView* head = grid->horizontalHeader();
     const auto& fields = mtd->fieldList();
     if (refreshHead) {
@@ -339,6 +346,7 @@ void HXTableDB::refresh(bool refreshHead, bool refreshData) {
                 extra << fields.at(logical)->name() << dirs[k];
             }
             const QString module = hookModule();
+            hookSorted_ = false;
             if (!module.isEmpty()) {
                 const QString fn = module + QStringLiteral(".tabeDB_setSort_") + cursor_->table();
                 hookArgs << QVariant(sortList) << extra;
@@ -346,7 +354,7 @@ void HXTableDB::refresh(bool refreshHead, bool refreshData) {
                 // None, a boolean or an error keeps the current order.
                 if (!r.raised && r.value.isValid() && r.value.type() != QVariant::Bool) {
                     const QStringList answer = r.value.toStringList();
-                    if (!answer.isEmpty()) sortList = answer;
+                    if (!answer.isEmpty()) sortList = answer, hookSorted_ = true;
                     Logger::get(QStringLiteral("corvanelib.hxlegacy.hxtabledb")).log(Level::Debug, QStringLiteral("functionQSA: %1 %2").arg(fn, sortList.join(QStringLiteral(", "))));
                 } else {
                     Logger::get(QStringLiteral("corvanelib.hxlegacy.hxtabledb")).log(Level::Debug, QStringLiteral("functionQSA: %1 -> NULL").arg(fn));
@@ -368,8 +376,8 @@ void HXTableDB::refresh(bool refreshHead, bool refreshData) {
         }
         comboBoxFieldToSearch_->addItem(QStringLiteral("*"));
         comboBoxFieldToSearch2_->addItem(QStringLiteral("*"));
-        comboBoxFieldToSearch_->setCurrentIndex(sortColumn_);
-        comboBoxFieldToSearch2_->setCurrentIndex(sortColumn2_);
+        comboBoxFieldToSearch_->setCurrentIndex(visualCombo(sortColumn_));
+        comboBoxFieldToSearch2_->setCurrentIndex(visualCombo(sortColumn2_));
         combosFilling_ = false;
     }
     const bool fromSignal = sender() != nullptr;
@@ -386,7 +394,10 @@ void HXTableDB::refresh(bool refreshHead, bool refreshData) {
         initSearch_.clear();
     }
     applyRestrictions();
-    if (grid->isHidden() && isVisible()) grid->show();
+    if (grid->isHidden()) grid->show();
+    // The current direction, not the default: a descending order chosen by a
+    // heading click survives the next refresh.
+    QTimer::singleShot(50, this, [this] { sortFirstVisible(); });
 }
 
 void HXTableDB::applyRestrictions() {
@@ -435,7 +446,7 @@ QString HXTableDB::searchConditionFor(const HXFieldMetaDataPtr& field, const QSt
 void HXTableDB::filterRecords(const QString& typed) {
     if (!cursor_ || !cursor_->model() || !tableRecords_) return;
     const QString text = typed.isEmpty() ? typed : typed + QLatin1Char('%');
-    const auto& fields = cursor_->metadata()->fieldList();
+    const auto& fields = viewMetadata()->fieldList();
     const int logical = tableRecords_->horizontalHeader()->logicalIndex(sortColumn_);
     if (logical < 0 || logical >= fields.size()) return;
     const HXFieldMetaDataPtr f = fields.at(logical);
@@ -492,131 +503,12 @@ HX_ACTION(browseRecord, reqOnlyTable_)
 #undef HX_ACTION
 
 void HXTableDB::recordChosen() {
-    if (cursor_) cursor_->chooseRecord();
-}
-
-bool HXTableDB::putFirstCol(const QVariant& column) {
-    if (!tableRecords_ || !cursor_) return false;
-    const int pos = column.type() == QVariant::String
-                        ? tableRecords_->logical_index_to_visual_index(tableRecords_->column_name_to_column_index(column))
-                        : column.toInt();
-    if (pos < 0 || pos >= tableRecords_->horizontalHeader()->count()) return false;
-    QHeaderView* head = tableRecords_->horizontalHeader();
-    if (pos != sortColumn_) head->swapSections(pos, sortColumn_);
-    refresh(true, true);
-    sortFirstVisible();
-    return true;
-}
-
-bool HXTableDB::putSecondCol(const QVariant& column) {
-    if (!tableRecords_ || !cursor_) return false;
-    const int pos = column.type() == QVariant::String
-                        ? tableRecords_->logical_index_to_visual_index(tableRecords_->column_name_to_column_index(column))
-                        : column.toInt();
-    if (pos < 0 || pos >= tableRecords_->horizontalHeader()->count()) return false;
-    if (pos != sortColumn2_) tableRecords_->horizontalHeader()->swapSections(pos, sortColumn2_);
-    refresh(true, false);
-    return true;
-}
-
-void HXTableDB::sortFirstVisible() { setSortOrder(orderAsc_); }
-
-void HXTableDB::setSortOrder(bool ascending, const QVariant&) {
-    if (!tableRecords_ || !tableRecords_->model()) return;
-    QHeaderView* head = tableRecords_->horizontalHeader();
-    for (int v = sortColumn_; v < head->count(); ++v) {
-        const int logical = head->logicalIndex(v);
-        if (tableRecords_->isColumnHidden(logical)) continue;
-        tableRecords_->sortByColumn(logical, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // A search form running its loop takes the record; no record form opens.
+    if (topWidget_ && topWidget_->isVisible() && derivesFrom(topWidget_, "HXFormSearchDB")) {
+        QMetaObject::invokeMethod(topWidget_, "accept");
         return;
     }
-}
-
-void HXTableDB::switchSortOrder(int column) {
-    if (!autoSortColumn_ || !tableRecords_) return;
-    if (tableRecords_->horizontalHeader()->visualIndex(column) == sortColumn_) orderAsc_ = !orderAsc_;
-    setSortOrder(orderAsc_);
-}
-
-int HXTableDB::currentRow() const { return cursor_ ? cursor_->at() : -1; }
-
-void HXTableDB::setCurrentRow(int row) {
-    if (tableRecords_ && tableRecords_->model()) tableRecords_->selectRow(row);
-}
-
-QStringList HXTableDB::primarysKeysChecked() const {
-    return tableRecords_ ? tableRecords_->primarysKeysChecked() : QStringList();
-}
-
-void HXTableDB::clearChecked() {
-    if (tableRecords_) tableRecords_->clearChecked();
-}
-
-void HXTableDB::setPrimaryKeyChecked(const QString& key, bool on) {
-    if (tableRecords_) tableRecords_->setPrimaryKeyChecked(key, on);
-}
-
-void HXTableDB::activeTabData() {
-    tabFilter_->hide();
-    tabData_->show();
-    refresh(false, true);
-}
-
-void HXTableDB::activeTabFilter() {
-    tabData_->hide();
-    tabFilter_->show();
-}
-
-QString HXTableDB::tdbFilterBuildWhere() { return tdbFilterLastWhere_; }
-
-QString HXTableDB::buildWhere(const HXTableMetaData* mtd, const QList<FilterRow>& rows, XJConnection* db) {
-    if (!mtd || !db) return QString();
-    QStringList parts;
-    for (const FilterRow& row : rows) {
-        const HXFieldMetaDataPtr f = mtd->field(row.field);
-        if (!f || row.cond == All || f->type() == QLatin1String("pixmap")) continue;
-        const QString t = f->type();
-        const QString qualified = mtd->name() + QLatin1Char('.') + f->name();
-        const QString expr = isTextType(t) ? QStringLiteral("UPPER(%1)").arg(qualified) : qualified;
-        auto literal = [&](const QVariant& v) -> QString {
-            if (isNumericType(t)) {
-                bool ok = false;
-                const double n = QLocale::c().toDouble(v.toString().trimmed(), &ok);
-                return ok ? QString::number(n, 'g', 17) : QString();
-            }
-            return db->formatValue(t, v, true);
-        };
-        // LIKE goes through the driver's literal; numbers compare as text.
-        auto like = [&](const QString& pre, const QString& post) -> QString {
-            const QString lit = db->formatValue(QStringLiteral("string"), pre + row.value.toString().toUpper() + post, true);
-            const QString left = isTextType(t) ? expr : QStringLiteral("CAST(%1 AS TEXT)").arg(qualified);
-            return lit.isEmpty() ? QString() : QLatin1Char(' ') + left + QStringLiteral(" LIKE ") + lit;
-        };
-        QString text;
-        switch (row.cond) {
-        case Contains: text = like(QStringLiteral("%"), QStringLiteral("%")); break;
-        case Starts: text = like(QString(), QStringLiteral("%")); break;
-        case End: text = like(QStringLiteral("%"), QString()); break;
-        case Null: text = QLatin1Char(' ') + expr + QStringLiteral(" IS NULL "); break;
-        case NotNull: text = QLatin1Char(' ') + expr + QStringLiteral(" IS NOT NULL "); break;
-        case FromTo: {
-            const QString a = literal(row.from), b = literal(row.to);
-            if (!a.isEmpty() && !b.isEmpty())
-                text = QLatin1Char(' ') + expr + QStringLiteral(" >= ") + a + QStringLiteral(" AND ") + expr +
-                       QStringLiteral(" <= ") + b;
-            break;
-        }
-        default: {
-            static const char* const ops[] = {"", "", "", "", " = ", " <> ", " > ", " < "};
-            const QString v = literal(row.value);
-            if (!v.isEmpty() && row.cond < 8) text = QLatin1Char(' ') + expr + QLatin1String(ops[row.cond]) + v;
-        }
-        }
-        if (!text.isEmpty()) parts << text;
-    }
-    const QString where = parts.join(QStringLiteral(" AND"));
-    out(QStringLiteral("where-devuelto %1").arg(where));
-    return where;
+    if (cursor_) cursor_->chooseRecord();
 }
 
 void HXTableDB::exportToOds() { exportOds(); }

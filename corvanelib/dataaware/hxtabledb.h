@@ -25,6 +25,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace corvane {
 
@@ -102,6 +103,9 @@ public slots:
     void copyRecord();
     bool putFirstCol(const QVariant& column);
     bool putSecondCol(const QVariant& column);
+    void moveCol(int from, int to, bool firstSearch = true);
+    void setOrderCols(const QStringList& fields);
+    QStringList orderCols();
     void setSortOrder(bool ascending = true, const QVariant& column = QVariant());
     bool isSortOrderAscending() const { return orderAsc_; }
     void switchSortOrder(int column = 0);
@@ -112,6 +116,9 @@ public slots:
     void setPrimaryKeyChecked(const QString& key, bool on);
     void activeTabData();
     void activeTabFilter();
+    void tdbFilterClear();
+    void refreshTabFilter();
+    void refreshTabData();
     QString tdbFilterBuildWhere();
     QString findFilter() const { return tdbFilterLastWhere_; }
     void setFilterGridCondition(const QString& where) { tdbFilterLastWhere_ = where; }
@@ -147,6 +154,14 @@ public:
     // The quick-search condition of text on the field; empty for no condition.
     static QString searchConditionFor(const HXFieldMetaDataPtr& field, const QString& qualified, const QString& text,
                                       class XJConnection* db);
+    // The condition texts by value, translated; the value of a text (All when none is).
+    static QStringList mapCondType();
+    static int decodeCondType(const QString& text);
+    // The filter grid (built on the first show of the filter page), none before.
+    QTableWidget* tdbFilter() const;
+    bool tabFilterLoaded() const { return tabFilterLoaded_; }
+    QString fieldNameCheckColumn() const { return fieldNameCheckColumn_; }
+    int sortColumn(int which = 0) const { return which == 2 ? sortColumn3_ : which == 1 ? sortColumn2_ : sortColumn_; }
     // The persistent filter handed to the grid.
     QString composedFilter() const;
     QWidget* form() const { return topWidget_; }
@@ -166,6 +181,14 @@ private:
     void recordChosen();
     void initMasterDetail(HXTableMetaData* detail);
     void sortFirstVisible();
+    void showCheckColumn();
+    // The definition the grid's columns follow (with the check column when shown).
+    HXTableMetaData* viewMetadata() const;
+    // The visual position of a search-combo entry, -1 for "*" or none.
+    int comboVisual(int entry) const;
+    int visualCombo(int visual) const;
+    void buildFilterGrid();
+    QList<FilterRow> filterRows() const;
 
     QString tableName_, foreignField_, fieldRelation_, aliasCheckColumn_, functionGetColor_, filter_, initSearch_;
     bool reqReadOnly_ = false, reqEditOnly_ = false, reqInsertOnly_ = false, reqOnlyTable_ = false;
@@ -187,6 +210,10 @@ private:
     QGroupBox *tabData_ = nullptr, *tabFilter_ = nullptr;
     QWidget* propertyBox_ = nullptr;
     bool masterLinked_ = false, combosFilling_ = false;
+    QString fieldNameCheckColumn_;
+    bool checkColumnVisible_ = false, tabFilterLoaded_ = false;
+    bool hookSorted_ = false;  // the sort hook's list is the order: no re-sort
+    QTableWidget* tdbFilter_ = nullptr;
 };
 
 // Registers the grid with the display interface and the table widget with the

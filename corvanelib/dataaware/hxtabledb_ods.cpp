@@ -2,7 +2,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 
 #include "core/hxsettings.h"
 #include "core/userprompt.h"
@@ -29,6 +32,31 @@ KZOdsValue text(const QString& t) {
     v.type = KZOdsValue::Text;
     v.text = t;
     return v;
+}
+
+// A picture from a field value: XPM text, or the file a large value was cached in.
+QImage pictureOf(HXSqlCursor* cursor, const QString& value) {
+    QString text = value;
+    if (cursor && text.startsWith(QLatin1String("RK@"))) text = cursor->fetchLargeValue(text).toString();
+    QImage img;
+    if (text.isEmpty()) return img;
+    if (img.loadFromData(text.toUtf8(), "XPM")) return img;
+    if (text.size() < 4096 && QFileInfo(text).isFile()) img.load(text);
+    return img;
+}
+
+// Places the picture in the row's next cell (embedded by the writer), or a covered cell.
+void pictureCell(KZOdsRow& row, const QImage& img, const QString& file) {
+    if (img.isNull() || !img.save(file, "PNG")) {
+        row.coveredCell();
+        return;
+    }
+    KZOdsValue v;
+    v.type = KZOdsValue::Image;
+    auto cm = [](int pixels) { return pixels * 2.54 / 98 * 1000; };
+    v.image = std::make_shared<KZOdsImage>(QFileInfo(file).completeBaseName(), cm(img.width()), cm(img.height()), 0, 0, file);
+    row.opIn(v);
+    QFile::remove(file);  // the package holds its own copy
 }
 
 }  // namespace
@@ -87,6 +115,9 @@ QString HXTableDB::exportOds() {
                 row.opIn(n);
             } else if (t == QLatin1String("date")) {
                 row.opIn(text(v.toString().section(QLatin1Char('T'), 0, 0)));
+            } else if (t == QLatin1String("pixmap") || v.toString().startsWith(QLatin1String("RK@"))) {
+                pictureCell(row, pictureOf(tableRecords_->cursor(), v.toString()),
+                            QDir::temp().filePath(QStringLiteral("%1_%2_%3.png").arg(cursor_->table(), f->name()).arg(r)));
             } else if (v.type() == QVariant::StringList || v.type() == QVariant::List) {
                 row.opIn(text(v.toStringList().join(QLatin1Char(','))));
             } else {

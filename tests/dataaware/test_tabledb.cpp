@@ -12,43 +12,10 @@
 #include "formloader/xjqt3ui.h"
 #include "sql/xjsqldriver.h"
 
-namespace fakeforms {
-// Stands for the master form: the table widget looks for a class of this name.
-class HXFormDB : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QObject* cursor READ cursorObject)
-public:
-    explicit HXFormDB(corvane::HXSqlCursor* c) : cursor_(c) {}
-    corvane::HXSqlCursor* cursor() const { return cursor_; }
-    QObject* cursorObject() const { return cursor_; }
-    corvane::HXSqlCursor* cursor_;
-};
-}  // namespace fakeforms
+#include "tabledbfixture.h"
 
 namespace corvane::test {
 namespace {
-
-#ifdef CORVANE_TABLEDB_PG
-#define TableDB PgTableDB
-#endif
-
-class TableDB : public CursorDb {
-protected:
-    void SetUp() override {
-        CursorDb::SetUp();
-        if (HasFatalFailure() || IsSkipped()) return;
-        seedCustomers();
-        cursor_ = new HXSqlCursor(QStringLiteral("clientes"));
-        form_ = std::make_unique<fakeforms::HXFormDB>(cursor_);
-        cursor_->setParent(form_.get());
-    }
-    void TearDown() override {
-        form_.reset();
-        CursorDb::TearDown();
-    }
-    HXSqlCursor* cursor_ = nullptr;
-    std::unique_ptr<fakeforms::HXFormDB> form_;
-};
 
 TEST_F(TableDB, GridShowsCustomersOfTheFormCursor) {
     auto* w = new HXTableDB(form_.get());
@@ -347,4 +314,3 @@ TEST_F(TableDB, ContainsOnIntColumnRunsOnPostgreSQL) {
 }  // namespace
 }  // namespace corvane::test
 
-#include "test_tabledb.moc"
