@@ -449,12 +449,24 @@ QString XJCursorTableModel::localeNumber(double value, int decimals, bool intege
     return (neg ? QStringLiteral("-") : QString()) + ip + (fp.isEmpty() ? QString() : radix + fp);
 }
 
+// The lock icons of unlock fields (share/icons), read once: the program's copy of
+// share, else the embedded tree.
+static QPixmap lockIcon(bool unlocked) {
+    static QPixmap icons[2];
+    QPixmap& pix = icons[unlocked ? 1 : 0];
+    if (pix.isNull()) {
+        const QString name = unlocked ? QStringLiteral("unlock.png") : QStringLiteral("lock.png");
+        pix = QPixmap(filedir(QStringLiteral(".."), QStringLiteral("share"), QStringLiteral("icons"), name));
+        if (pix.isNull()) pix = QPixmap(QStringLiteral(":/share/icons/") + name);
+    }
+    return pix;
+}
+
 QVariant XJCursorTableModel::cellDecoration(int row, const HXFieldMetaDataPtr& f, const QVariant& v,
                                             const QModelIndex& index) const {
     QPixmap pix;
     if (f->type() == HXFieldMetaData::Unlock) {
-        pix = QPixmap(filedir(QStringLiteral(".."), QStringLiteral("share"), QStringLiteral("icons"),
-                              hxTruthy(v) ? QStringLiteral("unlock.png") : QStringLiteral("lock.png")));
+        pix = lockIcon(hxTruthy(v));
     } else if (f->type() == QLatin1String("pixmap") && !v.toString().isEmpty()) {
         HXManager* mgr = manager();
         const QVariant path = mgr ? mgr->fetchLargeValue(v.toString()) : QVariant();

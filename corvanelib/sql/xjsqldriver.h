@@ -264,6 +264,10 @@ QString likeSuffix(const QString& type, const QVariant& value, bool upper, const
                    const QString& yes, const QString& no, bool escapeBackslash);
 // Parses a boolean text: t/f, y/n, 1/0, on/off, s(í); ok false otherwise.
 bool text2bool(const QString& text, bool* ok);
+// The literal of a text-like value in the engines that write bytes as X'..': bytes
+// of a bytearray field as a blob, a string without its translation wrapper
+// (upper-cased when asked), any other value quoted.
+QString textLiteral(const QString& type, const QVariant& value, bool upper);
 }  // namespace sqlvalue
 
 }  // namespace corvane

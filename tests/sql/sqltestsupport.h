@@ -6,6 +6,8 @@
 #include "sql/xjtransactioncursor.h"
 #include "sql/xjuserprompt.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,6 +15,37 @@
 #include <mutex>
 
 namespace corvane::test {
+
+// A name no other run of the suite takes (databases, tables).
+inline QString uniqueName(const char* prefix)
+{
+    static int n = 0;
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(QString::fromLatin1(prefix))
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+        .arg(++n);
+}
+
+// The one database a server suite makes and uses.
+inline QString& suiteDb()
+{
+    static QString name;
+    return name;
+}
+
+inline XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false,
+                        bool allowNull = true, bool unique = false)
+{
+    XJFieldDef f;
+    f.name = name;
+    f.type = type;
+    f.length = length;
+    f.isPrimaryKey = pk;
+    f.allowNull = allowNull;
+    f.isUnique = unique;
+    return f;
+}
 
 class FakeCursor : public XJTransactionCursor {
 public:

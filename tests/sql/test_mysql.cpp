@@ -17,33 +17,6 @@ namespace {
 const char* const kMyISAM = "MySQL_MyISAM (EN OBRAS)";
 const char* const kInnoDB = "MySQL_INNODB (EN OBRAS)";
 
-QString uniqueName(const char* prefix)
-{
-    static int n = 0;
-    return QStringLiteral("%1_%2_%3_%4")
-        .arg(QString::fromLatin1(prefix))
-        .arg(QCoreApplication::applicationPid())
-        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
-        .arg(++n);
-}
-
-QString& suiteDb()
-{
-    static QString name;
-    return name;
-}
-
-XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false, bool allowNull = true)
-{
-    XJFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.length = length;
-    f.isPrimaryKey = pk;
-    f.allowNull = allowNull;
-    return f;
-}
-
 const XJTableDef& hxseqsDef()
 {
     static const XJTableDef def{"hxseqs",
@@ -127,6 +100,7 @@ TEST(MysqlFormatValue, LiteralsPerType)
         {"stringlist", "a'b", false, "'a''b'"},
         {"pixmap", None, false, "''"},
         {"bytearray", QByteArray("\x00'", 2), false, "X'0027'"},
+        {"string", QByteArray("a'b"), false, "'a''b'"},  // bytes for a text field: their text
     };
     HXMYSQL_INNODB d;
     for (const Case& c : cases) {

@@ -19,16 +19,6 @@ namespace {
 const char* const kThreads = "PostgreSQL (PSYCOPG2)";
 const char* const kTimer = "PostgreSQL (PG8000)";
 
-QString uniqueName(const char* prefix)
-{
-    static int n = 0;
-    return QStringLiteral("%1_%2_%3_%4")
-        .arg(QString::fromLatin1(prefix))
-        .arg(QCoreApplication::applicationPid())
-        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
-        .arg(++n);
-}
-
 // Every database the suite makes; all are dropped when the suite ends.
 QStringList& createdDbs()
 {
@@ -54,13 +44,6 @@ public:
 
 [[maybe_unused]] ::testing::Environment* const dropCreated =
     ::testing::AddGlobalTestEnvironment(new DropCreatedDatabases);
-
-// One database for the whole suite, made through the driver's own creation question.
-QString& suiteDb()
-{
-    static QString name;
-    return name;
-}
 
 class PgTest : public ::testing::TestWithParam<const char*> {
 protected:
@@ -97,17 +80,6 @@ protected:
     PgServer server;
     std::unique_ptr<XJConnection> conn;
 };
-
-XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false, bool allowNull = true)
-{
-    XJFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.length = length;
-    f.isPrimaryKey = pk;
-    f.allowNull = allowNull;
-    return f;
-}
 
 }  // namespace
 

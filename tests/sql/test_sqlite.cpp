@@ -44,19 +44,6 @@ XJTableDef table(const QString& name, QList<XJFieldDef> fields)
     return XJTableDef{name, std::move(fields)};
 }
 
-XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false, bool allowNull = true,
-                 bool unique = false)
-{
-    XJFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.length = length;
-    f.isPrimaryKey = pk;
-    f.allowNull = allowNull;
-    f.isUnique = unique;
-    return f;
-}
-
 }  // namespace
 
 TEST(XJSqlDriversTest, AliasesPortsAndDefaults)

@@ -464,15 +464,7 @@ QString HXMYSQL_MYISAM::formatValue(const QString& type, const QVariant& value, 
     }
     if (type == QLatin1String("time"))
         return text.isEmpty() ? QStringLiteral("Null") : sqlvalue::quoted(text);
-    if (value.type() == QVariant::ByteArray)
-        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
-    if (type == QLatin1String("string")) {
-        QString s = sqlvalue::stripTranslateWrapper(text);
-        if (upper)
-            s = s.toUpper();
-        return sqlvalue::quoted(s);
-    }
-    return sqlvalue::quoted(text);
+    return sqlvalue::textLiteral(type, value, upper);
 }
 
 QString HXMYSQL_MYISAM::formatValueLike(const QString& type, const QVariant& value, bool upper) const
