@@ -39,11 +39,13 @@ public:
         XJBuffer* b = cursor_->buffer();
         QList<XJBufferField>& fields = b->fieldsList();
         if (fields.size() != values.size()) return false;
-        // The values as read from the backup row, the way a row is loaded.
+        // The values as read from the backup row, the way a row is loaded; every
+        // stored column is copied, also of fields scripts do not generate.
         for (int i = 0; i < fields.size(); ++i) {
             const QVariant& v = values.at(i);
             fields[i].value = v.isValid() && !v.isNull() ? v : QVariant();
             fields[i].modified = false;
+            fields[i].generated = true;
         }
         const QVariant ok = cursor_->model()->Insert(cursor_.get());
         return ok.type() == QVariant::Bool && ok.toBool();
