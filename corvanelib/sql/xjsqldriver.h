@@ -54,6 +54,34 @@ public:
     virtual std::recursive_mutex& mutex() = 0;
 };
 
+// A client library's connection handle behind its mutex; closeFn ends it once.
+template <typename T>
+class XJLockedHandle : public XJNativeConnection {
+public:
+    XJLockedHandle(T* h, std::function<void(T*)> closeFn) : h_(h), close_(std::move(closeFn)) {}
+    ~XJLockedHandle() override { XJLockedHandle::close(); }
+    bool isClosed() const override
+    {
+        std::lock_guard<std::recursive_mutex> l(mutex_);
+        return !h_;
+    }
+    void close() override
+    {
+        std::lock_guard<std::recursive_mutex> l(mutex_);
+        if (h_)
+            close_(h_);
+        h_ = nullptr;
+    }
+    std::recursive_mutex& mutex() override { return mutex_; }
+    // Only with mutex() held.
+    T* get() const { return h_; }
+
+private:
+    T* h_;
+    std::function<void(T*)> close_;
+    mutable std::recursive_mutex mutex_;
+};
+
 // A statement cursor on one engine connection (DB-API style). execute() runs one
 // statement and keeps its rows; fetch* hand them out in order.
 class XJSqlStatement {
