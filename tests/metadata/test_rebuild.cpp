@@ -403,6 +403,9 @@ TEST_F(RebuildTest, CleanUpMovesPicturesOutOfLineOnPostgreSQL) {
     ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('a', " + conn->formatValue("string", xpm) + ", 'n')"));
     ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('b', NULL, 'n')"));
     ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('c', 'RK@fotos@ABC', 'n')"));
+    // Row x refuses a reference: its update fails, and only that row keeps its picture.
+    ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('x', " + conn->formatValue("string", xpm) + ", 'n')"));
+    ASSERT_TRUE(exec("ALTER TABLE fotos ADD CONSTRAINT fotos_x CHECK (codigo <> 'x' OR foto NOT LIKE 'RK@%')"));
     ASSERT_TRUE(exec("INSERT INTO hxareas (idarea, descripcion, bloqueo) VALUES ('a', 'A', true)"));
     ASSERT_TRUE(exec("INSERT INTO hxmodules (idmodulo, idarea, descripcion, version, icono, bloqueo) VALUES "
                      "('m', 'a', 'M', '1.0', " + conn->formatValue("string", xpm) + ", true)"));
@@ -410,13 +413,14 @@ TEST_F(RebuildTest, CleanUpMovesPicturesOutOfLineOnPostgreSQL) {
     conn->Mr_Proper();
     EXPECT_EQ(conn->transactionLevel(), 0);
     const XJRows rows = select("SELECT codigo, foto FROM fotos ORDER BY codigo");
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 4);
     const QString ref = rows[0][1].toString();
     EXPECT_TRUE(ref.startsWith("RK@fotos@")) << ref.toStdString();
     EXPECT_EQ(select("SELECT contenido FROM hxlarge WHERE refkey = " + conn->formatValue("string", ref)),
               XJRows({{xpm}}));
     EXPECT_EQ(rows[1], XJRow({"b", QVariant()}));
     EXPECT_EQ(rows[2], XJRow({"c", "RK@fotos@ABC"}));
+    EXPECT_EQ(rows[3], XJRow({"x", xpm}));
     // A system table's pictures stay as stored: module icons are read as XPM text.
     EXPECT_EQ(select("SELECT icono FROM hxmodules"), XJRows({{xpm}}));
 }
