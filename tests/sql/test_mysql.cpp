@@ -136,7 +136,7 @@ TEST(MysqlCreateText, TypeWordsEngineAndCounterKey)
                              "CHARSET=utf8mb4"));
 }
 
-class MysqlTest : public ::testing::TestWithParam<const char*> {
+class MysqlTest : public ConnectionSuite {
 protected:
     void SetUp() override
     {
@@ -152,42 +152,18 @@ protected:
         conn.reset(open(GetParam()));
         ASSERT_TRUE(conn->isOpen()) << conn->lastError().toStdString();
     }
-    void TearDown() override { conn.reset(); }
 
     bool innodb() const { return QString::fromUtf8(GetParam()) == kInnoDB; }
     XJConnection* open(const char* alias)
     {
         return new XJConnection(suiteDb(), server.socket, QString(), server.user, QString(), QString::fromUtf8(alias));
     }
-    bool exec(const QString& sql) { return conn->execute_query(sql); }
-    XJRows select(const QString& sql)
-    {
-        auto st = conn->cursor();
-        EXPECT_TRUE(st->execute(sql)) << st->lastError().toStdString();
-        return st->fetchAll();
-    }
-    QString table(const char* prefix) { return uniqueName(prefix).toLower(); }
-
-    LogCapture logs;
     MysqlServer server;
-    std::unique_ptr<XJConnection> conn;
 };
 
 TEST_P(MysqlTest, NestedTransactionStatements)
 {
-    runNesting(*conn, {
-                          {"Ta", {"START TRANSACTION", "SAVEPOINT sv_0"}, 1},
-                          {"Ta", {"SAVEPOINT sv_1"}, 2},
-                          {"Tb", {"SAVEPOINT sv_2"}, 3},
-                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_2"}, 2},
-                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
-                          {"Ca", {"RELEASE SAVEPOINT sv_0", "COMMIT"}, 0},
-                          {"Ca", {}, 0},
-                          {"Ta", {"START TRANSACTION", "SAVEPOINT sv_0"}, 1},
-                          {"Tb", {"SAVEPOINT sv_1"}, 2},
-                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
-                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_0", "ROLLBACK"}, 0},
-                      });
+    runNesting(*conn, savepointNesting("START TRANSACTION", "COMMIT", "ROLLBACK"));
     EXPECT_FALSE(conn->driver()->inTransaction());
 }
 

@@ -14,7 +14,7 @@ using namespace corvane::test;
 
 namespace {
 
-class SqliteTest : public ::testing::Test {
+class SqliteTest : public ConnectionSuiteOf<::testing::Test> {
 protected:
     void SetUp() override
     {
@@ -23,20 +23,9 @@ protected:
         conn.reset(new XJConnection(path, QString(), QString(), QString(), QString(), QString()));
         ASSERT_TRUE(conn->isOpen());
     }
-    void TearDown() override { conn.reset(); }
 
-    bool exec(const QString& sql) { return conn->execute_query(sql); }
-    XJRows select(const QString& sql)
-    {
-        auto st = conn->cursor();
-        EXPECT_TRUE(st->execute(sql)) << st->lastError().toStdString();
-        return st->fetchAll();
-    }
-
-    LogCapture logs;
     QTemporaryDir dir;
     QString path;
-    std::unique_ptr<XJConnection> conn;
 };
 
 XJTableDef table(const QString& name, QList<XJFieldDef> fields)
