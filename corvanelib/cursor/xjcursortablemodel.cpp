@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QTableView>
 #include <clocale>
 #include <ctime>
@@ -449,16 +450,16 @@ QString XJCursorTableModel::localeNumber(double value, int decimals, bool intege
     return (neg ? QStringLiteral("-") : QString()) + ip + (fp.isEmpty() ? QString() : radix + fp);
 }
 
-// The lock icons of unlock fields (share/icons), read once: the program's copy of
-// share, else the embedded tree.
+// The lock icons of unlock fields (share/icons), kept in Qt's pixmap cache: the
+// program's copy of share, else the embedded tree.
 static QPixmap lockIcon(bool unlocked) {
-    static QPixmap icons[2];
-    QPixmap& pix = icons[unlocked ? 1 : 0];
-    if (pix.isNull()) {
-        const QString name = unlocked ? QStringLiteral("unlock.png") : QStringLiteral("lock.png");
-        pix = QPixmap(filedir(QStringLiteral(".."), QStringLiteral("share"), QStringLiteral("icons"), name));
-        if (pix.isNull()) pix = QPixmap(QStringLiteral(":/share/icons/") + name);
-    }
+    const QString name = unlocked ? QStringLiteral("unlock.png") : QStringLiteral("lock.png");
+    const QString key = QStringLiteral("corvane-model-") + name;
+    QPixmap pix;
+    if (QPixmapCache::find(key, &pix)) return pix;
+    pix = QPixmap(filedir(QStringLiteral(".."), QStringLiteral("share"), QStringLiteral("icons"), name));
+    if (pix.isNull()) pix = QPixmap(QStringLiteral(":/share/icons/") + name);
+    if (!pix.isNull()) QPixmapCache::insert(key, pix);
     return pix;
 }
 
