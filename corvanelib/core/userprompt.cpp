@@ -125,4 +125,6 @@ void LogUserPrompt::progressSet(int) {}
 
 void LogUserPrompt::progressEnd() {}
 
+void LogUserPrompt::progressSetLabel(const QString& text) { log().debug(QStringLiteral("%s"), text); }
+
 }  // namespace corvane

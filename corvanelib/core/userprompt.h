@@ -73,6 +73,15 @@ public:
     virtual void progressStart(const QString& title, const QString& text, int steps) = 0;
     virtual void progressSet(int step) = 0;
     virtual void progressEnd() = 0;
+    // The same with a cancel button of that text; progressCanceled tells whether it
+    // was pressed (never without a desktop).
+    virtual void progressStartCancelable(const QString& title, const QString& text, int steps,
+                                         const QString& /*cancelText*/) {
+        progressStart(title, text, steps);
+    }
+    // The text under the title, per item of the work.
+    virtual void progressSetLabel(const QString& /*text*/) {}
+    virtual bool progressCanceled() { return false; }
 
     // Hides the start's splash screen before a dialog appears.
     virtual void hideSplash() {}
@@ -111,6 +120,7 @@ public:
     void progressStart(const QString& title, const QString& text, int steps) override;
     void progressSet(int step) override;
     void progressEnd() override;
+    void progressSetLabel(const QString& text) override;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 // The cursor's construction, values, buffer reloading and transactions.
 #include "cursor/hxsqlcursor.h"
+#include "cursor/hxrebuildwriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -62,6 +63,9 @@ XJConnection* HXSqlCursor::defaultConnection() {
     if (defaultConn()) return defaultConn();
     return HXSqlQuery::connectionFor(QStringLiteral("default"));
 }
+
+// A rebuild of a table copies its rows through an insert cursor once cursors are linked in.
+[[maybe_unused]] const bool rebuildWriterInstalled = (installRebuildWriter(), true);
 
 HXSqlCursor::HXSqlCursor(const QString& name, bool autopopulate, XJConnection* conn, HXSqlCursor* cR,
                          const HXRelationMetaDataPtr& r, QObject* parent)
@@ -187,7 +191,20 @@ bool HXSqlCursor::setAction(const HXActionPtr& a) {
     _action = a;
     if (a->table().isEmpty()) return false;
     HXManager* mgr = manager();
-    d->metadata_ = mgr ? mgr->metadata(a->table()) : nullptr;
+    return adoptDefinition(mgr ? mgr->metadata(a->table()) : nullptr);
+}
+
+bool HXSqlCursor::useDefinition(const HXTableMetaDataPtr& md) {
+    if (!_action || !md) return false;
+    delete d->buffer_;
+    d->buffer_ = nullptr;
+    delete d->bufferCopy_;
+    d->bufferCopy_ = nullptr;
+    return adoptDefinition(md);
+}
+
+bool HXSqlCursor::adoptDefinition(const HXTableMetaDataPtr& md) {
+    d->metadata_ = md;
     d->aclMetadata_.reset();
     d->aclDone_ = false;
     d->aclApplied_ = false;
@@ -197,7 +214,7 @@ bool HXSqlCursor::setAction(const HXActionPtr& a) {
     delete d->_model;
     d->_model = nullptr;
     if (!d->metadata_) return false;
-    d->_model = new XJCursorTableModel(a, d->db_, this);
+    d->_model = new XJCursorTableModel(_action, d->db_, this);
     _selection = new QItemSelectionModel(d->_model, this);
     connect(_selection, &QItemSelectionModel::currentRowChanged, this, &HXSqlCursor::selection_currentRowChanged);
     d->activatedCheckIntegrity_ = true;
@@ -625,7 +642,9 @@ QVariant HXSqlCursor::setExtraFieldAttributes() {
 QVariant HXSqlCursor::valueBufferRaw(const QString& f) {
     return CORVANE_MARK(NotImplementedWarn, [] { return QVariant(); }, this, f);
 }
-bool HXSqlCursor::checkRisksLocks() { return CORVANE_MARK(NotImplementedWarn, [] { return true; }, this); }
+bool HXSqlCursor::checkRisksLocks(bool terminate) {
+    return CORVANE_MARK(NotImplementedWarn, [] { return true; }, this, terminate);
+}
 QStringList HXSqlCursor::concurrencyFields() {
     return CORVANE_MARK(NotImplementedWarn, [] { return QStringList(); }, this);
 }

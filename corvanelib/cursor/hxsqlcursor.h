@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <type_traits>
 
 #include "cursor/kzboolflagstate.h"
 #include "cursor/xjbuffer.h"
@@ -77,6 +78,7 @@ public:
     QString lastError_;
     bool dying_ = false;
     bool moving_ = false;  // the selection follows a move: its signal is ours
+    bool inRisksLocks_ = false;  // the lock-risk check reported locked records
 
 signals:
     void _current_changed(int position);
@@ -94,6 +96,13 @@ public:
                 HXSqlCursor* cR = nullptr, const HXRelationMetaDataPtr& r = nullptr, QObject* parent = nullptr);
     HXSqlCursor(const QString& name, bool autopopulate, const QString& connName, HXSqlCursor* cR = nullptr,
                 const HXRelationMetaDataPtr& r = nullptr, QObject* parent = nullptr);
+    // Scripts' detail cursors: the relation is copied (null: none). A template, so a
+    // nullptr argument never picks it.
+    template <typename R, std::enable_if_t<std::is_same_v<std::remove_const_t<R>, HXRelationMetaData>, int> = 0>
+    HXSqlCursor(const QString& name, bool autopopulate, const QString& connName, HXSqlCursor* cR, R* r,
+                QObject* parent)
+        : HXSqlCursor(name, autopopulate, connName, cR,
+                      r ? std::make_shared<HXRelationMetaData>(*r) : HXRelationMetaDataPtr(), parent) {}
     // The form scripts use: a named connection, a master cursor and a parent.
     HXSqlCursor(const QString& name, bool autopopulate, const QString& connName, HXSqlCursor* cR, QObject* parent)
         : HXSqlCursor(name, autopopulate, connName, cR, nullptr, parent) {}
@@ -131,6 +140,10 @@ public:
 
     bool setAction(const QString& name);
     bool setAction(const HXActionPtr& action);
+    // Works on the given definition instead of the manager's (a rebuild's new table,
+    // whose cached definition may still be the old one). The buffers go; false
+    // without an action or definition.
+    bool useDefinition(const HXTableMetaDataPtr& md);
 
     // Values.
     QVariant valueBuffer(const QString& fieldName);
@@ -243,7 +256,9 @@ public:
     QVariant populateCursor();
     QVariant setExtraFieldAttributes();
     QVariant valueBufferRaw(const QString& fieldName);
-    bool checkRisksLocks();
+    // The lock-risk check: a marked stub that reports no risk (inRisksLocks_ stays
+    // false); terminate ends the checks. Virtual so a check can be supplied.
+    virtual bool checkRisksLocks(bool terminate = false);
     QStringList concurrencyFields();
     bool calculateField(const QString& name);
     bool kzWasDeleted();
@@ -273,6 +288,7 @@ private slots:
 
 private:
     void init(const QString& name, bool autopopulate, HXSqlCursor* cR, const HXRelationMetaDataPtr& r);
+    bool adoptDefinition(const HXTableMetaDataPtr& md);
     void initSteps(bool autopopulate);
     HXManager* manager() const;
     XJConnection* auxConnection() const;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/logging.h"
+#include "core/userprompt.h"
 #include "cursor/hxcursorservices.h"
 #include "cursor/hxsqlcursor.h"
 #include "cursor/hxsqlquery.h"
@@ -207,9 +208,22 @@ bool HXSqlCursor::commitBuffer(bool emite, bool checkLocks) {
     HXTableMetaData* md = metadata();
     if (!d->buffer_ || !md) return false;
     d->lastError_.clear();
-    // The lock-risk check is a marked stub that reports no risk.
-    if (d->db_ && d->db_->interactiveGUI() && d->db_->canDetectLocks() && (checkLocks || md->detectLocks()))
+    // The lock-risk check (a marked stub that reports no risk); a reported risk asks.
+    if (d->db_ && d->db_->interactiveGUI() && d->db_->canDetectLocks() && (checkLocks || md->detectLocks())) {
         checkRisksLocks();
+        if (d->inRisksLocks_ &&
+            UserPrompt::get().question(
+                nullptr, QCoreApplication::translate("HXSqlCursor", "Bloqueo inminente"),
+                QCoreApplication::translate("HXSqlCursor",
+                                            "Los registros que va a modificar están bloqueados actualmente.\n"
+                                            "Si continua hay riesgo de que su conexión quede congelada hasta "
+                                            "finalizar el bloqueo.\n\n"
+                                            "¿ Desa continuar aunque exista riesgo de bloqueo ?"),
+                QMessageBox::Ok | QMessageBox::No, QMessageBox::No, QMessageBox::Warning) != QMessageBox::Ok) {
+            checkRisksLocks(true);
+            return false;
+        }
+    }
     if (!checkIntegrity()) return false;
     const int mode = d->modeAccess_;
     XJBuffer* b = d->buffer_;

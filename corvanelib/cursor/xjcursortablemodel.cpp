@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QTableView>
 #include <clocale>
 #include <ctime>
@@ -449,12 +450,24 @@ QString XJCursorTableModel::localeNumber(double value, int decimals, bool intege
     return (neg ? QStringLiteral("-") : QString()) + ip + (fp.isEmpty() ? QString() : radix + fp);
 }
 
+// The lock icons of unlock fields (share/icons), kept in Qt's pixmap cache: the
+// program's copy of share, else the embedded tree.
+static QPixmap lockIcon(bool unlocked) {
+    const QString name = unlocked ? QStringLiteral("unlock.png") : QStringLiteral("lock.png");
+    const QString key = QStringLiteral("corvane-model-") + name;
+    QPixmap pix;
+    if (QPixmapCache::find(key, &pix)) return pix;
+    pix = QPixmap(filedir(QStringLiteral(".."), QStringLiteral("share"), QStringLiteral("icons"), name));
+    if (pix.isNull()) pix = QPixmap(QStringLiteral(":/share/icons/") + name);
+    if (!pix.isNull()) QPixmapCache::insert(key, pix);
+    return pix;
+}
+
 QVariant XJCursorTableModel::cellDecoration(int row, const HXFieldMetaDataPtr& f, const QVariant& v,
                                             const QModelIndex& index) const {
     QPixmap pix;
     if (f->type() == HXFieldMetaData::Unlock) {
-        pix = QPixmap(filedir(QStringLiteral(".."), QStringLiteral("share"), QStringLiteral("icons"),
-                              hxTruthy(v) ? QStringLiteral("unlock.png") : QStringLiteral("lock.png")));
+        pix = lockIcon(hxTruthy(v));
     } else if (f->type() == QLatin1String("pixmap") && !v.toString().isEmpty()) {
         HXManager* mgr = manager();
         const QVariant path = mgr ? mgr->fetchLargeValue(v.toString()) : QVariant();

@@ -129,14 +129,30 @@ void QtUserPrompt::aboutQt(QWidget* parent) {
 }
 
 void QtUserPrompt::progressStart(const QString& title, const QString& text, int steps) {
+    progressStartCancelable(title, text, steps, QString());
+}
+
+void QtUserPrompt::progressStartCancelable(const QString& title, const QString& text, int steps,
+                                           const QString& cancelText) {
     progressEnd();
     if (!localDesktop()) return log_.progressStart(title, text, steps);
     progress_ = new Progress;
-    progress_->dialog = new QProgressDialog(text, QString(), 0, steps, QApplication::activeWindow());
+    progress_->dialog = new QProgressDialog(text, cancelText, 0, steps, QApplication::activeWindow());
     progress_->dialog->setWindowTitle(title);
     progress_->dialog->setWindowModality(Qt::ApplicationModal);
     progress_->dialog->setMinimumDuration(0);
     progress_->dialog->setValue(0);
+}
+
+void QtUserPrompt::progressSetLabel(const QString& text) {
+    if (progress_ && progress_->dialog) progress_->dialog->setLabelText(text);
+    else log_.progressSetLabel(text);
+}
+
+bool QtUserPrompt::progressCanceled() {
+    if (!progress_ || !progress_->dialog) return false;
+    // A modal dialog takes its button presses while its value is set.
+    return progress_->dialog->wasCanceled();
 }
 
 void QtUserPrompt::progressSet(int step) {

@@ -49,6 +49,10 @@ public:
     void progressStart(const QString& title, const QString& text, int steps) override;
     void progressSet(int step) override;
     void progressEnd() override;
+    void progressStartCancelable(const QString& title, const QString& text, int steps,
+                                 const QString& cancelText) override;
+    void progressSetLabel(const QString& text) override;
+    bool progressCanceled() override;
     void hideSplash() override;
 
 private:

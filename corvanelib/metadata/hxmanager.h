@@ -102,6 +102,7 @@ public:
     std::optional<XJTableSpec> tableSpec(const QString& name) override;
     std::optional<XJTableSpec> tableSpecFromText(const QString& text) override;
     std::optional<QString> fileText(const QString& fileName) override;
+    std::optional<QString> storeLargeValue(const QString& table, const QString& value) override;
     // Upkeep: the definition caches are emptied (they fill again on the next reads)
     // and the SHA-1 of every module table definition is recorded in hxmetadata.
     void cleanupMetaData() override;

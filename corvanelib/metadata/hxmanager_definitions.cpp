@@ -60,4 +60,13 @@ std::optional<QString> HXManager::fileText(const QString& fileName)
     return files ? files->contentCached(fileName) : std::nullopt;
 }
 
+std::optional<QString> HXManager::storeLargeValue(const QString& table, const QString& value)
+{
+    // A system table's pictures stay as stored (module icons are read as XPM text).
+    if (isSystemTable(table))
+        return std::nullopt;
+    const QVariant ref = storeLargeValue(metadata(table, true), value);
+    return ref.isValid() ? std::optional<QString>(ref.toString()) : std::nullopt;
+}
+
 }  // namespace corvane

@@ -169,13 +169,16 @@ bool isBackupName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, const QString& dropSuffix)
+bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, const QString& dropSuffix,
+                   const QString& recordLabel)
 {
     auto exec = [&](const QString& sql) {
         if (!d.execute_query(sql))
             Logger::get(QStringLiteral("corvanelib.xjsqldriver")).warning("Mr_Proper: %s", d.lastError());
     };
+    Progress* shown = nullptr;
     auto drop = [&](const QString& table) {
+        shown->label(tr("Borrando tabla %1").arg(table));
         QString quoted = table;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         exec(QStringLiteral("DROP TABLE \"") + quoted + QLatin1Char('"') + dropSuffix);
@@ -191,7 +194,9 @@ bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, co
             orphans << t;
     Progress progress(tr("Borrando backups"), tr("Borrando backups"),
                       static_cast<int>(files.size() + orphans.size() + 2));
+    shown = &progress;
     for (const QString& name : files) {
+        progress.label(recordLabel.arg(name));
         progress.step();
         exec(QStringLiteral("DELETE FROM hxfiles WHERE nombre = ") + sqlvalue::quoted(name));
         QString table = name;
@@ -205,6 +210,7 @@ bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, co
         progress.step();
         drop(t);
     }
+    progress.label(tr("Inicializando cachés"));
     progress.step();
     for (const char* t : {"hxmetadata", "hxvar"})
         if (present.contains(QString::fromLatin1(t)))
@@ -284,7 +290,7 @@ bool Rebuilder::run(const QString& sql, XJRows* rows, QStringList* columns)
 }
 
 bool Rebuilder::rebuild(const XJTableSpec& oldSpec, const XJTableSpec& newSpec, const QString& key,
-                        const QString& oldText, QString* backupOut)
+                        const QString& oldText, const QString& newText, QString* backupOut)
 {
     XJConnection* conn = d_.db();
     if (!conn)
@@ -313,7 +319,7 @@ bool Rebuilder::rebuild(const XJTableSpec& oldSpec, const XJTableSpec& newSpec, 
         return false;
     }
     const XJTableDef def = newSpec.tableDef();
-    if (!conn->createTable(&def) || !copyRows(oldSpec, newSpec, backup)) {
+    if (!conn->createTable(&def) || !copyRows(oldSpec, newSpec, backup, newText)) {
         level.rollback();
         return false;
     }
@@ -327,14 +333,111 @@ QString Rebuilder::copyLiteral(const XJFieldSpec& f, const QVariant& v) const
     if (f.type == QLatin1String("string") || f.type == QLatin1String("stringlist") ||
         f.type == QLatin1String("pixmap"))
         return sqlvalue::quoted(sqlvalue::text(v));
-    // A backup column may have lost its declared type and give booleans as numbers.
-    if ((f.type == QLatin1String("bool") || f.type == QLatin1String("unlock")) && v.type() != QVariant::Bool &&
-        v.canConvert<qlonglong>() && v.type() != QVariant::String)
-        return d_.formatValue(f.type, v.toLongLong() != 0);
     return d_.formatValue(f.type, v);
 }
 
-bool Rebuilder::copyRows(const XJTableSpec& oldSpec, const XJTableSpec& newSpec, const QString& backup)
+namespace {
+
+// The driver's own INSERT statements: the writer when no record cursor serves.
+class StatementWriter : public XJRowWriter {
+public:
+    StatementWriter(XJSqlDriver& d, const XJTableSpec& spec,
+                    std::function<QString(const XJFieldSpec&, const QVariant&)> literal)
+        : d_(d), spec_(spec), literal_(std::move(literal))
+    {
+        QStringList names;
+        for (const XJFieldSpec& f : spec.fields)
+            names << f.name;
+        head_ = QStringLiteral("INSERT INTO ") + spec.name + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                QStringLiteral(") VALUES (");
+    }
+    bool insert(const QVariantList& values) override
+    {
+        QStringList literals;
+        for (int i = 0; i < spec_.fields.size(); ++i) {
+            const QString l = literal_(spec_.fields.at(i), values.value(i));
+            if (l.isNull()) {
+                out(QStringLiteral("HXManager : ") + spec_.name + QLatin1Char('.') + spec_.fields.at(i).name +
+                    QStringLiteral(": ") + pyrepr(values.value(i)));
+                return false;
+            }
+            literals << l;
+        }
+        std::unique_ptr<XJSqlStatement> st = d_.newStatement();
+        const QString sql = head_ + literals.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (st && st->execute(sql))
+            return true;
+        out(QStringLiteral("HXManager : ") + sql.left(200) + QLatin1Char('\n') + (st ? st->lastError() : QString()));
+        return false;
+    }
+
+private:
+    XJSqlDriver& d_;
+    const XJTableSpec& spec_;
+    std::function<QString(const XJFieldSpec&, const QVariant&)> literal_;
+    QString head_;
+};
+
+XJRowWriter::Factory& writerFactory()
+{
+    static XJRowWriter::Factory f;
+    return f;
+}
+
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+}  // namespace
+
+XJRowWriter::~XJRowWriter() = default;
+
+void XJRowWriter::setFactory(Factory factory)
+{
+    writerFactory() = std::move(factory);
+}
+
+bool XJRowWriter::hasFactory()
+{
+    return bool(writerFactory());
+}
+
+std::unique_ptr<XJRowWriter> XJRowWriter::make(XJConnection* conn, const QString& newText, const XJTableSpec& spec)
+{
+    return writerFactory() ? writerFactory()(conn, newText, spec) : nullptr;
+}
+
+QVariant Rebuilder::copyValue(const XJTableSpec& newSpec, const XJFieldSpec& f, const XJFieldSpec* old, QVariant v)
+{
+    const bool notNull = !f.allowNull || (old && !old->allowNull);
+    if (notNull && isNullValue(v) && f.type != QLatin1String("serial") && f.defaultValue.isValid())
+        v = f.defaultValue;
+    if (cutsTexts() && f.type == QLatin1String("string") && f.length > 0 && !isNullValue(v))
+        v = sqlvalue::text(v).left(f.length);
+    // A backup column may have lost its declared type and give booleans as numbers.
+    if ((f.type == QLatin1String("bool") || f.type == QLatin1String("unlock")) && !isNullValue(v) &&
+        v.type() != QVariant::Bool && v.type() != QVariant::String && v.canConvert<qlonglong>())
+        v = v.toLongLong() != 0;
+    if (!notNull || !isNullValue(v))
+        return v;
+    const QString& type = old ? old->type : f.type;
+    if (type == QLatin1String("serial"))
+        return serialFiller(newSpec, f);
+    if (type == QLatin1String("int") || type == QLatin1String("uint") || type == QLatin1String("bool") ||
+        type == QLatin1String("unlock"))
+        return f.type == QLatin1String("bool") || f.type == QLatin1String("unlock") ? QVariant(false) : QVariant(0);
+    if (type == QLatin1String("double"))
+        return 0.0;
+    if (type == QLatin1String("time"))
+        return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    if (type == QLatin1String("date"))
+        return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return QString(QLatin1String(""));  // never the text "NULL" in a text column
+}
+
+bool Rebuilder::copyRows(const XJTableSpec& oldSpec, const XJTableSpec& newSpec, const QString& backup,
+                         const QString& newText)
 {
     XJRows rows;
     QStringList columns;
@@ -348,69 +451,45 @@ bool Rebuilder::copyRows(const XJTableSpec& oldSpec, const XJTableSpec& newSpec,
         QVariant fixed;
     };
     std::vector<Plan> plan;
-    QStringList names;
     for (const XJFieldSpec& f : newSpec.fields) {
         Plan p{&f, oldSpec.field(f.name), static_cast<int>(columns.indexOf(f.name.toLower())), false, QVariant()};
         p.isNew = !p.old || p.column < 0;
         if (p.isNew && f.type != QLatin1String("serial"))
             p.fixed = f.defaultValue;
         plan.push_back(p);
-        names << f.name;
     }
+    std::unique_ptr<XJRowWriter> writer = XJRowWriter::make(d_.db(), newText, newSpec);
+    if (!writer)
+        writer = std::make_unique<StatementWriter>(
+            d_, newSpec, [this](const XJFieldSpec& f, const QVariant& v) { return copyLiteral(f, v); });
     Progress progress(tr("Tabla modificada"),
-                      tr("Reestructurando registros para %1...").arg(newSpec.alias.isEmpty() ? newSpec.name
-                                                                                               : newSpec.alias),
-                      rows.size());
-    const QString head = QStringLiteral("INSERT INTO ") + newSpec.name + QStringLiteral(" (") +
-                         names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (");
+                      tr("Reestructurando registros para %1...")
+                          .arg(newSpec.alias.isEmpty() ? newSpec.name : newSpec.alias),
+                      rows.size(), tr("Cancelar"));
     for (const XJRow& row : rows) {
-        QStringList values;
-        for (const Plan& p : plan) {
-            const XJFieldSpec& f = *p.f;
-            QVariant v = p.isNew ? p.fixed : row.value(p.column);
-            const bool notNull = !f.allowNull || (p.old && !p.old->allowNull);
-            const bool isNull = !v.isValid() || v.isNull();
-            if (notNull && isNull && f.type != QLatin1String("serial") && f.defaultValue.isValid())
-                v = f.defaultValue;
-            if (cutsTexts() && f.type == QLatin1String("string") && f.length > 0 && v.isValid() && !v.isNull())
-                v = sqlvalue::text(v).left(f.length);
-            if (notNull && (!v.isValid() || v.isNull())) {
-                const QString& type = p.old ? p.old->type : f.type;
-                if (type == QLatin1String("serial"))
-                    v = serialFiller(newSpec, f);
-                else if (type == QLatin1String("int") || type == QLatin1String("uint") ||
-                         type == QLatin1String("bool") || type == QLatin1String("unlock"))
-                    v = f.type == QLatin1String("bool") || f.type == QLatin1String("unlock") ? QVariant(false)
-                                                                                               : QVariant(0);
-                else if (type == QLatin1String("double"))
-                    v = 0.0;
-                else if (type == QLatin1String("time"))
-                    v = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-                else if (type == QLatin1String("date"))
-                    v = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-                else
-                    v = QString(QLatin1String(""));  // never the text "NULL" in a text column
-            }
-            const QString literal = copyLiteral(f, v);
-            if (literal.isNull()) {
-                out(QStringLiteral("HXManager : ") + newSpec.name + QLatin1Char('.') + f.name + QStringLiteral(": ") +
-                    pyrepr(v));
-                return false;
-            }
-            values << literal;
-        }
-        if (!run(head + values.join(QStringLiteral(", ")) + QLatin1Char(')')))
+        QVariantList values;
+        values.reserve(int(plan.size()));
+        for (const Plan& p : plan)
+            values << copyValue(newSpec, *p.f, p.old, p.isNew ? p.fixed : row.value(p.column));
+        if (!writer->insert(values))
             return false;
         progress.step();
+        if (progress.canceled()) {
+            out(kAlter + tr("Reestructuración de la tabla %1 cancelada.").arg(newSpec.name));
+            return false;
+        }
     }
     progress.finish();
     return true;
 }
 
-Progress::Progress(const QString& title, const QString& text, int steps) : steps_(steps)
+Progress::Progress(const QString& title, const QString& text, int steps, const QString& cancelText) : steps_(steps)
 {
     if (XJUserPrompt* p = XJUserPrompt::instance()) {
-        p->progressStart(title, text, steps);
+        if (cancelText.isEmpty())
+            p->progressStart(title, text, steps);
+        else
+            p->progressStartCancelable(title, text, steps, cancelText);
         open_ = true;
     }
 }
@@ -434,6 +513,19 @@ void Progress::finish()
 {
     at_ = steps_ - 1;
     step();
+}
+
+void Progress::label(const QString& text)
+{
+    if (open_)
+        if (XJUserPrompt* p = XJUserPrompt::instance())
+            p->progressSetLabel(text);
+}
+
+bool Progress::canceled()
+{
+    XJUserPrompt* p = open_ ? XJUserPrompt::instance() : nullptr;
+    return p && p->progressCanceled();
 }
 
 struct Level::Cursor : XJTransactionCursor {

@@ -7,8 +7,10 @@
 // A rebuild is whole or nothing: it runs inside one nesting level of the
 // connection (a transaction at level 0, a savepoint inside a caller's
 // transaction); the old table is moved aside, the new one created and every row
-// copied with the driver's own statements; any failure rolls the level back and
-// leaves the old table and its rows as they were.
+// copied through the row writer (the record cursor's insert path, which the
+// cursor layer installs; the driver's own INSERT statements without it); any
+// failure, or the user's "Cancelar", rolls the level back and leaves the old
+// table and its rows as they were.
 #pragma once
 
 #include "sql/xjsqldriver.h"
@@ -46,6 +48,11 @@ public:
     virtual std::optional<QString> fileText(const QString& fileName) = 0;
     // Empties the metadata caches.
     virtual void cleanupMetaData() = 0;
+    // Stores a picture of a table out of line; its reference, none when not stored
+    // (failure, a reference already, or a system table, whose pictures stay as stored).
+    virtual std::optional<QString> storeLargeValue(const QString& /*table*/, const QString& /*value*/) {
+        return std::nullopt;
+    }
 
     // The connection's manager as a definition source; null without one.
     static XJDefinitionSource* of(XJConnection* conn);
@@ -86,7 +93,26 @@ bool isBackupName(const QString& name);
 // rows that names() lists go, with the backup tables they name; then every other
 // backup table; then the metadata caches. Failing statements are logged and the
 // clean-up goes on. False when the level could not be opened or committed.
-bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, const QString& dropSuffix);
+// recordLabel: the label per removed row ("%1" the name).
+bool removeBackups(XJSqlDriver& d, const std::function<QStringList()>& names, const QString& dropSuffix,
+                   const QString& recordLabel);
+
+// Writes the rows a rebuild copies into the new table.
+class XJRowWriter {
+public:
+    virtual ~XJRowWriter();
+    // One row: a value per field of the new definition, in definition order (invalid:
+    // null). False when the row was not written.
+    virtual bool insert(const QVariantList& values) = 0;
+
+    // conn: the rebuild's connection; newText: the new definition text (null: the
+    // manager's definition of the table); none when the writer cannot serve.
+    using Factory = std::function<std::unique_ptr<XJRowWriter>(XJConnection* conn, const QString& newText,
+                                                               const XJTableSpec& spec)>;
+    static void setFactory(Factory factory);
+    static bool hasFactory();
+    static std::unique_ptr<XJRowWriter> make(XJConnection* conn, const QString& newText, const XJTableSpec& spec);
+};
 
 // Engine steps of a rebuild.
 class Rebuilder {
@@ -107,12 +133,16 @@ public:
     std::optional<bool> check(const QString& oldText, const QString& newText, XJTableSpec* oldSpec,
                               XJTableSpec* newSpec);
     // Moves aside, creates and copies inside one nesting level; false rolls back.
+    // newText: the new definition text (null: the manager's definition of the table).
     bool rebuild(const XJTableSpec& oldSpec, const XJTableSpec& newSpec, const QString& key, const QString& oldText,
-                 QString* backupOut = nullptr);
+                 const QString& newText, QString* backupOut = nullptr);
 
 protected:
     bool run(const QString& sql, XJRows* rows = nullptr, QStringList* columns = nullptr);
-    bool copyRows(const XJTableSpec& oldSpec, const XJTableSpec& newSpec, const QString& backup);
+    bool copyRows(const XJTableSpec& oldSpec, const XJTableSpec& newSpec, const QString& backup,
+                  const QString& newText);
+    // The copied value of a field, by the Part's rules for nulls and lengths.
+    QVariant copyValue(const XJTableSpec& newSpec, const XJFieldSpec& f, const XJFieldSpec* old, QVariant v);
     QString copyLiteral(const XJFieldSpec& f, const QVariant& v) const;
 
     XJSqlDriver& d_;
@@ -121,10 +151,13 @@ protected:
 // A progress indicator through the user prompt (nothing without one); ends with it.
 class Progress {
 public:
-    Progress(const QString& title, const QString& text, int steps);
+    // A cancelText gives the indicator a cancel button.
+    Progress(const QString& title, const QString& text, int steps, const QString& cancelText = QString());
     ~Progress();
     void step();
     void finish();
+    void label(const QString& text);
+    bool canceled();
 
 private:
     int at_ = 0;

@@ -267,6 +267,21 @@ QString timeText(const QVariant& value)
     return t;
 }
 
+QString textLiteral(const QString& type, const QVariant& value, bool upper)
+{
+    // Bytes are a blob literal only for the byte-array type; elsewhere their UTF-8 text.
+    if (type == QLatin1String("bytearray") && value.type() == QVariant::ByteArray)
+        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
+    const QString t = text(value);
+    if (type == QLatin1String("string")) {
+        QString s = stripTranslateWrapper(t);
+        if (upper)
+            s = s.toUpper();
+        return quoted(s);
+    }
+    return quoted(t);
+}
+
 QString stripTranslateWrapper(const QString& text)
 {
     if (!text.contains(QLatin1String("QT_TRANSLATE")))

@@ -54,6 +54,34 @@ public:
     virtual std::recursive_mutex& mutex() = 0;
 };
 
+// A client library's connection handle behind its mutex; closeFn ends it once.
+template <typename T>
+class XJLockedHandle : public XJNativeConnection {
+public:
+    XJLockedHandle(T* h, std::function<void(T*)> closeFn) : h_(h), close_(std::move(closeFn)) {}
+    ~XJLockedHandle() override { XJLockedHandle::close(); }
+    bool isClosed() const override
+    {
+        std::lock_guard<std::recursive_mutex> l(mutex_);
+        return !h_;
+    }
+    void close() override
+    {
+        std::lock_guard<std::recursive_mutex> l(mutex_);
+        if (h_)
+            close_(h_);
+        h_ = nullptr;
+    }
+    std::recursive_mutex& mutex() override { return mutex_; }
+    // Only with mutex() held.
+    T* get() const { return h_; }
+
+private:
+    T* h_;
+    std::function<void(T*)> close_;
+    mutable std::recursive_mutex mutex_;
+};
+
 // A statement cursor on one engine connection (DB-API style). execute() runs one
 // statement and keeps its rows; fetch* hand them out in order.
 class XJSqlStatement {
@@ -264,6 +292,10 @@ QString likeSuffix(const QString& type, const QVariant& value, bool upper, const
                    const QString& yes, const QString& no, bool escapeBackslash);
 // Parses a boolean text: t/f, y/n, 1/0, on/off, s(í); ok false otherwise.
 bool text2bool(const QString& text, bool* ok);
+// The literal of a text-like value in the engines that write bytes as X'..': bytes
+// of a bytearray field as a blob, a string without its translation wrapper
+// (upper-cased when asked), any other value quoted.
+QString textLiteral(const QString& type, const QVariant& value, bool upper);
 }  // namespace sqlvalue
 
 }  // namespace corvane

@@ -30,6 +30,12 @@ public:
     }
     void progressSet(int step) override { UserPrompt::get().progressSet(step); }
     void progressEnd() override { UserPrompt::get().progressEnd(); }
+    void progressStartCancelable(const QString& title, const QString& text, int steps,
+                                 const QString& cancelText) override {
+        UserPrompt::get().progressStartCancelable(title, text, steps, cancelText);
+    }
+    void progressSetLabel(const QString& text) override { UserPrompt::get().progressSetLabel(text); }
+    bool progressCanceled() override { return UserPrompt::get().progressCanceled(); }
 };
 
 }  // namespace

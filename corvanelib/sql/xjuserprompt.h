@@ -28,6 +28,14 @@ public:
     virtual void progressStart(const QString& title, const QString& text, int steps) {}
     virtual void progressSet(int step) {}
     virtual void progressEnd() {}
+    // With a cancel button of that text; progressCanceled: whether it was pressed.
+    virtual void progressStartCancelable(const QString& title, const QString& text, int steps,
+                                         const QString& /*cancelText*/) {
+        progressStart(title, text, steps);
+    }
+    // The text shown for the item at work.
+    virtual void progressSetLabel(const QString& /*text*/) {}
+    virtual bool progressCanceled() { return false; }
 
     // The installed prompt (tests), else the forwarder to the user prompt; never null.
     static XJUserPrompt* instance();

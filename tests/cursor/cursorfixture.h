@@ -140,6 +140,15 @@ protected:
             exec(QStringLiteral("INSERT INTO numeros (id, texto, valor) VALUES (%1, 't%1', %1)").arg(i));
         exec("COMMIT");
     }
+    // Invoices 1 and 2; lines 1 and 2 of invoice 1, line 3 of invoice 2.
+    void seedInvoiceLines() {
+        exec("INSERT INTO facturas (idfactura, codcliente, fecha, total) VALUES (1, '000001', '2024-01-05', 10)");
+        exec("INSERT INTO facturas (idfactura, codcliente, fecha, total) VALUES (2, '000001', '2024-01-06', 20)");
+        for (int i = 1; i <= 3; ++i)
+            exec(QStringLiteral("INSERT INTO lineas (idlinea, idfactura, descripcion, cantidad) VALUES (%1, %2, 'x', 1)")
+                     .arg(i)
+                     .arg(i == 3 ? 2 : 1));
+    }
     void seedCustomers() {
         exec("INSERT INTO paises (codpais, nombre) VALUES ('ES', 'España')");
         exec("INSERT INTO paises (codpais, nombre) VALUES ('FR', 'Francia')");

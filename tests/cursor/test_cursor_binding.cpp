@@ -127,3 +127,40 @@ TEST_F(CursorBindingTest, FlagStatesVariablesQueryAndUtility) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CursorBindingTest, MetadataAndADetailCursorByRelation) {
+    seedCustomers();
+    seedInvoiceLines();
+    ASSERT_TRUE(corvane::test::exec(QStringLiteral(
+        "from _corvane import HXTableMetaData, HXRelationMetaData\n"
+        "m = HXSqlCursor('facturas')\n"
+        "md = m.metadata()\n"
+        "lmd = HXSqlCursor('lineas').metadata()\n"
+        "rel = lmd.relation('idfactura', 'idfactura', 'facturas')\n"
+        "no_rel = lmd.relation('descripcion', 'idfactura', 'facturas')\n"
+        "d = HXSqlCursor('lineas', True, 'default', m, rel)\n"
+        "plain = HXSqlCursor('lineas', True, 'default', None, None)\n"
+        "m.select('1 = 1', 'idfactura')\n"
+        "m.next()\n"
+        "d.select()\n"
+        "first = d.size()\n"
+        "m.next()\n"
+        "d.select()\n"
+        "second = d.size()\n"
+        "made = HXRelationMetaData('facturas', 'idfactura', 'M1')\n")));
+    expectTrue("isinstance(md, HXTableMetaData) and md is m.metadata()");
+    expectTrue("md.name() == 'facturas' and md.primaryKey() == 'idfactura' and md.isQuery() is False");
+    expectTrue("md.fieldType('total') == 19 and md.fieldIsPrimaryKey('nada') is None");
+    expectTrue("'facturas.total' in md.fieldList(True) and md.fieldList() == md.fieldsNames()");
+    expectTrue("isinstance(rel, HXRelationMetaData) and rel.field() == 'idfactura'");
+    expectTrue("rel.foreignTable() == 'facturas' and rel.cardinality() == 'M1' and rel.deleteCascade() is True");
+    expectTrue("no_rel is False and lmd.relation('nada', 'a', 'b') is None and md.relation('', 'a', 'b') is False");
+    expectTrue("d.cursorRelation() is m and d.relation().foreignField() == 'idfactura'");
+    expectTrue("plain.relation() is None and plain.cursorRelation() is None");
+    expectTrue("(first, second) == (2, 1)");
+    expectTrue("made.foreignTable() == 'facturas' and made.checkIn() is True");
+}
+
+}  // namespace

@@ -130,12 +130,7 @@ TEST_F(CommitTest, UnchangedEditWritesNothingButCommits) {
 }
 
 TEST_F(CommitTest, CascadeDeletesChildrenThroughTheirOwnCommits) {
-    exec("INSERT INTO facturas (idfactura, codcliente, fecha, total) VALUES (1, '000001', '2024-01-05', 10)");
-    exec("INSERT INTO facturas (idfactura, codcliente, fecha, total) VALUES (2, '000001', '2024-01-06', 20)");
-    for (int i = 1; i <= 3; ++i)
-        exec(QStringLiteral("INSERT INTO lineas (idlinea, idfactura, descripcion, cantidad) VALUES (%1, %2, 'x', 1)")
-                 .arg(i)
-                 .arg(i == 3 ? 2 : 1));
+    seedInvoiceLines();
     HXSqlCursor cur("facturas");
     ASSERT_TRUE(cur.select("idfactura = 1"));
     ASSERT_TRUE(cur.next());

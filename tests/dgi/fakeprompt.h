@@ -65,6 +65,13 @@ public:
     }
     void progressSet(int step) override { asked << QStringLiteral("step:%1").arg(step); }
     void progressEnd() override { asked << "end"; }
+    void progressStartCancelable(const QString& t, const QString& x, int steps, const QString& cancel) override {
+        asked << "cancel:" + cancel;
+        progressStart(t, x, steps);
+    }
+    void progressSetLabel(const QString& text) override { asked << "label:" + text; }
+    bool cancelProgress = false;
+    bool progressCanceled() override { return cancelProgress; }
 };
 
 struct Installed {

@@ -42,6 +42,33 @@ TEST(UserPrompt, ProgressGoesThroughTheInstalledPrompt) {
     EXPECT_EQ(fake.asked, (QStringList{"progress:Cargando:3", "step:2", "end"}));
 }
 
+// The SQL layer's cancellable progress, its labels and the cancel answer reach the
+// installed prompt; off screen Qt's prompt shows nothing and is never cancelled.
+TEST(UserPrompt, CancellableProgressAndLabelsReachThePrompt) {
+    FakePrompt fake;
+    {
+        Installed guard(&fake);
+        XJUserPrompt* p = XJUserPrompt::instance();
+        p->progressStartCancelable(QStringLiteral("Tabla modificada"), QStringLiteral("Reestructurando"), 2,
+                                   QStringLiteral("Cancelar"));
+        p->progressSetLabel(QStringLiteral("Borrando tabla t"));
+        EXPECT_FALSE(p->progressCanceled());
+        fake.cancelProgress = true;
+        EXPECT_TRUE(p->progressCanceled());
+        p->progressEnd();
+    }
+    EXPECT_EQ(fake.asked, (QStringList{"cancel:Cancelar", "progress:Tabla modificada:2", "label:Borrando tabla t",
+                                       "end"}));
+    QtUserPrompt qt;
+    Installed guard(&qt);
+    qt.progressStartCancelable(QStringLiteral("Tabla"), QStringLiteral("texto"), 3, QStringLiteral("Cancelar"));
+    qt.progressSetLabel(QStringLiteral("fila"));
+    qt.progressSet(1);
+    EXPECT_FALSE(qt.progressCanceled());
+    qt.progressEnd();
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
 TEST(UserPrompt, UninstallingRestoresTheLoggingPrompt) {
     FakePrompt fake;
     {

@@ -59,10 +59,20 @@ public:
     void progressStart(const QString& title, const QString& text, int steps) override {
         shown << QStringLiteral("%1|%2|%3").arg(title, text).arg(steps);
     }
+    void progressStartCancelable(const QString& title, const QString& text, int steps,
+                                 const QString& cancel) override {
+        cancelText = cancel;
+        progressStart(title, text, steps);
+    }
     void progressSet(int step) override { last = step; }
     void progressEnd() override { shown << QStringLiteral("end %1").arg(last); }
-    QStringList shown;
+    void progressSetLabel(const QString& text) override { labels << text; }
+    // "Cancelar" is pressed once the indicator reaches cancelAt.
+    bool progressCanceled() override { return cancelAt > 0 && last >= cancelAt; }
+    QStringList shown, labels;
+    QString cancelText;
     int last = -1;
+    int cancelAt = 0;
 };
 
 class RebuildTest : public ::testing::Test {
@@ -270,6 +280,28 @@ TEST_F(RebuildTest, FailedCopyLeavesTheOldTableWithItsRows) {
     EXPECT_EQ(select("SELECT count(*) FROM grupos"), XJRows({{2LL}}));
 }
 
+TEST_F(RebuildTest, CancelLeavesTheTableAsItWas) {
+    define("grupos", {"codigo:string:10 pk", "grupo:string:10"});
+    for (const char* c : {"a", "b", "c"})
+        ASSERT_TRUE(exec(QStringLiteral("INSERT INTO grupos VALUES ('%1', 'g')").arg(c)));
+    const QString oldText = files.texts.value("grupos.mtd");
+    const QString newText = mtdText("grupos", {"codigo:string:10 pk", "grupo:string:20", "n:int notnull"});
+    ProgressPrompt prompt;
+    prompt.cancelAt = 2;
+    EXPECT_FALSE(conn->alterTable(oldText, newText, QString()));
+    EXPECT_EQ(prompt.cancelText, QStringLiteral("Cancelar"));
+    EXPECT_EQ(prompt.last, 2);
+    EXPECT_EQ(conn->transactionLevel(), 0);
+    EXPECT_FALSE(conn->driver()->inTransaction());
+    EXPECT_EQ(select("SELECT codigo, grupo FROM grupos ORDER BY codigo"), XJRows({{"a", "g"}, {"b", "g"}, {"c", "g"}}));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_FALSE(conn->mismatchedTable("grupos", "grupos"));
+    // Not cancelled, the same rebuild goes through.
+    prompt.cancelAt = 0;
+    EXPECT_TRUE(conn->alterTable(oldText, newText, QString()));
+    EXPECT_EQ(select("SELECT count(*) FROM grupos WHERE n = 0"), XJRows({{3LL}}));
+}
+
 TEST_F(RebuildTest, FailedCreationInsideATransactionKeepsTheCallersWork) {
     ASSERT_TRUE(exec("CREATE TABLE otra (n INTEGER)"));
     const XJTableDef def{"otra", {XJFieldDef{"n", "int", 0, true, false, false}}};
@@ -311,8 +343,25 @@ TEST_F(RebuildTest, CleanUpRemovesOnlyBackups) {
     define("viejos", {"codigo:string:10 pk", "nombre:string:50"}, false);
     ASSERT_TRUE(conn->mismatchedTable("viejos", "viejos"));
 
+    ProgressPrompt prompt;
     conn->Mr_Proper();
     EXPECT_EQ(conn->transactionLevel(), 0);
+    // Each item is named while it is worked on.
+    const QStringList labels = prompt.labels;
+    EXPECT_TRUE(labels.contains(QString::fromLatin1(pg() ? "Borrando registro clienalteredtable070905123.mtd"
+                                                         : "Borrando regisro clienalteredtable070905123.mtd")))
+        << labels.join("|").toStdString();
+    EXPECT_TRUE(labels.contains("Borrando tabla clienalteredtable070905123"));
+    EXPECT_TRUE(labels.contains("Borrando tabla factualteredtable010101001"));
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("Inicializando cachés")));
+    if (pg()) {
+        EXPECT_TRUE(labels.contains("Comprobando tabla viejos"));
+        EXPECT_TRUE(labels.contains(QString::fromUtf8("Creando índices para viejos")));
+        EXPECT_TRUE(labels.contains("Analizando tabla viejos"));
+    } else {
+        EXPECT_TRUE(labels.contains("Vacunando base de datos"));
+    }
+    EXPECT_FALSE(labels.contains("Borrando tabla fact202401"));
     const QStringList left = conn->tables("Tables");
     EXPECT_TRUE(left.contains("fact202401"));
     EXPECT_EQ(select("SELECT codigo FROM fact202401"), XJRows({{"f1"}}));
@@ -342,4 +391,36 @@ TEST_F(RebuildTest, RebuildToTheSameDefinitionOnPostgreSQL) {
     EXPECT_TRUE(d->hasCheckColumn("marcas"));
     EXPECT_FALSE(d->alterTable3("marcas"));
     EXPECT_EQ(backups().size(), 1);
+}
+
+TEST_F(RebuildTest, CleanUpMovesPicturesOutOfLineOnPostgreSQL) {
+    if (!pg())
+        GTEST_SKIP() << "pictures move out of line in PostgreSQL's clean-up";
+    for (const char* t : {"hxfiles", "hxlarge", "hxsettings", "hxareas", "hxmodules"})
+        ASSERT_NE(mgr->createSystemTable(t), nullptr) << t;
+    define("fotos", {"codigo:string:10 pk", "foto:pixmap", "nota:string:10"});
+    const QString xpm = "/* XPM */ static char *p[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};";
+    ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('a', " + conn->formatValue("string", xpm) + ", 'n')"));
+    ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('b', NULL, 'n')"));
+    ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('c', 'RK@fotos@ABC', 'n')"));
+    // Row x refuses a reference: its update fails, and only that row keeps its picture.
+    ASSERT_TRUE(exec("INSERT INTO fotos VALUES ('x', " + conn->formatValue("string", xpm) + ", 'n')"));
+    ASSERT_TRUE(exec("ALTER TABLE fotos ADD CONSTRAINT fotos_x CHECK (codigo <> 'x' OR foto NOT LIKE 'RK@%')"));
+    ASSERT_TRUE(exec("INSERT INTO hxareas (idarea, descripcion, bloqueo) VALUES ('a', 'A', true)"));
+    ASSERT_TRUE(exec("INSERT INTO hxmodules (idmodulo, idarea, descripcion, version, icono, bloqueo) VALUES "
+                     "('m', 'a', 'M', '1.0', " + conn->formatValue("string", xpm) + ", true)"));
+
+    conn->Mr_Proper();
+    EXPECT_EQ(conn->transactionLevel(), 0);
+    const XJRows rows = select("SELECT codigo, foto FROM fotos ORDER BY codigo");
+    ASSERT_EQ(rows.size(), 4);
+    const QString ref = rows[0][1].toString();
+    EXPECT_TRUE(ref.startsWith("RK@fotos@")) << ref.toStdString();
+    EXPECT_EQ(select("SELECT contenido FROM hxlarge WHERE refkey = " + conn->formatValue("string", ref)),
+              XJRows({{xpm}}));
+    EXPECT_EQ(rows[1], XJRow({"b", QVariant()}));
+    EXPECT_EQ(rows[2], XJRow({"c", "RK@fotos@ABC"}));
+    EXPECT_EQ(rows[3], XJRow({"x", xpm}));
+    // A system table's pictures stay as stored: module icons are read as XPM text.
+    EXPECT_EQ(select("SELECT icono FROM hxmodules"), XJRows({{xpm}}));
 }

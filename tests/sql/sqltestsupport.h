@@ -6,6 +6,8 @@
 #include "sql/xjtransactioncursor.h"
 #include "sql/xjuserprompt.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,6 +15,37 @@
 #include <mutex>
 
 namespace corvane::test {
+
+// A name no other run of the suite takes (databases, tables).
+inline QString uniqueName(const char* prefix)
+{
+    static int n = 0;
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(QString::fromLatin1(prefix))
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
+        .arg(++n);
+}
+
+// The one database a server suite makes and uses.
+inline QString& suiteDb()
+{
+    static QString name;
+    return name;
+}
+
+inline XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false,
+                        bool allowNull = true, bool unique = false)
+{
+    XJFieldDef f;
+    f.name = name;
+    f.type = type;
+    f.length = length;
+    f.isPrimaryKey = pk;
+    f.allowNull = allowNull;
+    f.isUnique = unique;
+    return f;
+}
 
 class FakeCursor : public XJTransactionCursor {
 public:
@@ -158,6 +191,49 @@ inline void runNesting(XJConnection& conn, const std::vector<NestStep>& steps)
     }
     conn.driver()->setStatementObserver(nullptr);
 }
+
+// The nesting sequence of an engine whose level 1 opens with a savepoint of its
+// own (sv_0): two cursors, an inner rollback, commits in the wrong order.
+inline std::vector<NestStep> savepointNesting(const QString& begin, const QString& commit, const QString& rollback)
+{
+    return {
+        {"Ta", {begin, "SAVEPOINT sv_0"}, 1},
+        {"Ta", {"SAVEPOINT sv_1"}, 2},
+        {"Tb", {"SAVEPOINT sv_2"}, 3},
+        {"Rb", {"ROLLBACK TO SAVEPOINT sv_2"}, 2},
+        {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
+        {"Ca", {"RELEASE SAVEPOINT sv_0", commit}, 0},
+        {"Ca", {}, 0},
+        {"Ta", {begin, "SAVEPOINT sv_0"}, 1},
+        {"Tb", {"SAVEPOINT sv_1"}, 2},
+        {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
+        {"Rb", {"ROLLBACK TO SAVEPOINT sv_0", rollback}, 0},
+    };
+}
+
+// A suite over one connection per test (the server suites: one test per driver
+// alias, the parameter).
+template <typename Base>
+class ConnectionSuiteOf : public Base {
+protected:
+    void TearDown() override { conn.reset(); }
+    bool exec(const QString& sql) { return conn->execute_query(sql); }
+    XJRows select(const QString& sql)
+    {
+        auto st = conn->cursor();
+        EXPECT_TRUE(st->execute(sql)) << st->lastError().toStdString();
+        return st->fetchAll();
+    }
+
+    LogCapture logs;
+    std::unique_ptr<XJConnection> conn;
+};
+
+class ConnectionSuite : public ConnectionSuiteOf<::testing::TestWithParam<const char*>> {
+protected:
+    // A table name of its own in the suite's shared database.
+    QString table(const char* prefix) { return uniqueName(prefix).toLower(); }
+};
 
 // The test PostgreSQL from the environment; skips the test when it is not set.
 struct PgServer {

@@ -17,33 +17,6 @@ namespace {
 const char* const kMyISAM = "MySQL_MyISAM (EN OBRAS)";
 const char* const kInnoDB = "MySQL_INNODB (EN OBRAS)";
 
-QString uniqueName(const char* prefix)
-{
-    static int n = 0;
-    return QStringLiteral("%1_%2_%3_%4")
-        .arg(QString::fromLatin1(prefix))
-        .arg(QCoreApplication::applicationPid())
-        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
-        .arg(++n);
-}
-
-QString& suiteDb()
-{
-    static QString name;
-    return name;
-}
-
-XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false, bool allowNull = true)
-{
-    XJFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.length = length;
-    f.isPrimaryKey = pk;
-    f.allowNull = allowNull;
-    return f;
-}
-
 const XJTableDef& hxseqsDef()
 {
     static const XJTableDef def{"hxseqs",
@@ -127,6 +100,7 @@ TEST(MysqlFormatValue, LiteralsPerType)
         {"stringlist", "a'b", false, "'a''b'"},
         {"pixmap", None, false, "''"},
         {"bytearray", QByteArray("\x00'", 2), false, "X'0027'"},
+        {"string", QByteArray("a'b"), false, "'a''b'"},  // bytes for a text field: their text
     };
     HXMYSQL_INNODB d;
     for (const Case& c : cases) {
@@ -162,7 +136,7 @@ TEST(MysqlCreateText, TypeWordsEngineAndCounterKey)
                              "CHARSET=utf8mb4"));
 }
 
-class MysqlTest : public ::testing::TestWithParam<const char*> {
+class MysqlTest : public ConnectionSuite {
 protected:
     void SetUp() override
     {
@@ -178,42 +152,18 @@ protected:
         conn.reset(open(GetParam()));
         ASSERT_TRUE(conn->isOpen()) << conn->lastError().toStdString();
     }
-    void TearDown() override { conn.reset(); }
 
     bool innodb() const { return QString::fromUtf8(GetParam()) == kInnoDB; }
     XJConnection* open(const char* alias)
     {
         return new XJConnection(suiteDb(), server.socket, QString(), server.user, QString(), QString::fromUtf8(alias));
     }
-    bool exec(const QString& sql) { return conn->execute_query(sql); }
-    XJRows select(const QString& sql)
-    {
-        auto st = conn->cursor();
-        EXPECT_TRUE(st->execute(sql)) << st->lastError().toStdString();
-        return st->fetchAll();
-    }
-    QString table(const char* prefix) { return uniqueName(prefix).toLower(); }
-
-    LogCapture logs;
     MysqlServer server;
-    std::unique_ptr<XJConnection> conn;
 };
 
 TEST_P(MysqlTest, NestedTransactionStatements)
 {
-    runNesting(*conn, {
-                          {"Ta", {"START TRANSACTION", "SAVEPOINT sv_0"}, 1},
-                          {"Ta", {"SAVEPOINT sv_1"}, 2},
-                          {"Tb", {"SAVEPOINT sv_2"}, 3},
-                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_2"}, 2},
-                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
-                          {"Ca", {"RELEASE SAVEPOINT sv_0", "COMMIT"}, 0},
-                          {"Ca", {}, 0},
-                          {"Ta", {"START TRANSACTION", "SAVEPOINT sv_0"}, 1},
-                          {"Tb", {"SAVEPOINT sv_1"}, 2},
-                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
-                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_0", "ROLLBACK"}, 0},
-                      });
+    runNesting(*conn, savepointNesting("START TRANSACTION", "COMMIT", "ROLLBACK"));
     EXPECT_FALSE(conn->driver()->inTransaction());
 }
 

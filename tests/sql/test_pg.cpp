@@ -19,16 +19,6 @@ namespace {
 const char* const kThreads = "PostgreSQL (PSYCOPG2)";
 const char* const kTimer = "PostgreSQL (PG8000)";
 
-QString uniqueName(const char* prefix)
-{
-    static int n = 0;
-    return QStringLiteral("%1_%2_%3_%4")
-        .arg(QString::fromLatin1(prefix))
-        .arg(QCoreApplication::applicationPid())
-        .arg(QDateTime::currentMSecsSinceEpoch() % 100000000)
-        .arg(++n);
-}
-
 // Every database the suite makes; all are dropped when the suite ends.
 QStringList& createdDbs()
 {
@@ -55,14 +45,7 @@ public:
 [[maybe_unused]] ::testing::Environment* const dropCreated =
     ::testing::AddGlobalTestEnvironment(new DropCreatedDatabases);
 
-// One database for the whole suite, made through the driver's own creation question.
-QString& suiteDb()
-{
-    static QString name;
-    return name;
-}
-
-class PgTest : public ::testing::TestWithParam<const char*> {
+class PgTest : public ConnectionSuite {
 protected:
     void SetUp() override
     {
@@ -77,55 +60,20 @@ protected:
         conn.reset(open(GetParam()));
         ASSERT_TRUE(conn->isOpen()) << conn->lastError().toStdString();
     }
-    void TearDown() override { conn.reset(); }
 
     XJConnection* open(const char* alias, const QString& db = QString())
     {
         return new XJConnection(db.isEmpty() ? suiteDb() : db, server.host, server.port, server.user, QString(),
                                 QString::fromUtf8(alias));
     }
-    bool exec(const QString& sql) { return conn->execute_query(sql); }
-    XJRows select(const QString& sql)
-    {
-        auto st = conn->cursor();
-        EXPECT_TRUE(st->execute(sql)) << st->lastError().toStdString();
-        return st->fetchAll();
-    }
-    QString table(const char* prefix) { return uniqueName(prefix).toLower(); }
-
-    LogCapture logs;
     PgServer server;
-    std::unique_ptr<XJConnection> conn;
 };
-
-XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false, bool allowNull = true)
-{
-    XJFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.length = length;
-    f.isPrimaryKey = pk;
-    f.allowNull = allowNull;
-    return f;
-}
 
 }  // namespace
 
 TEST_P(PgTest, NestedTransactionStatements)
 {
-    runNesting(*conn, {
-                          {"Ta", {"BEGIN TRANSACTION", "SAVEPOINT sv_0"}, 1},
-                          {"Ta", {"SAVEPOINT sv_1"}, 2},
-                          {"Tb", {"SAVEPOINT sv_2"}, 3},
-                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_2"}, 2},
-                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
-                          {"Ca", {"RELEASE SAVEPOINT sv_0", "COMMIT TRANSACTION"}, 0},
-                          {"Ca", {}, 0},
-                          {"Ta", {"BEGIN TRANSACTION", "SAVEPOINT sv_0"}, 1},
-                          {"Tb", {"SAVEPOINT sv_1"}, 2},
-                          {"Ca", {"RELEASE SAVEPOINT sv_1"}, 1},
-                          {"Rb", {"ROLLBACK TO SAVEPOINT sv_0", "ROLLBACK TRANSACTION"}, 0},
-                      });
+    runNesting(*conn, savepointNesting("BEGIN TRANSACTION", "COMMIT TRANSACTION", "ROLLBACK TRANSACTION"));
     EXPECT_TRUE(logs.has(Level::Warning,
                          QStringLiteral("El cursor va a terminar la transacción 2 pero la última que inició es la 1")));
     EXPECT_TRUE(logs.has(Level::Info, QStringLiteral("HXSqlDatabase: El cursor va a deshacer la transacción 1 pero "

@@ -14,7 +14,7 @@ using namespace corvane::test;
 
 namespace {
 
-class SqliteTest : public ::testing::Test {
+class SqliteTest : public ConnectionSuiteOf<::testing::Test> {
 protected:
     void SetUp() override
     {
@@ -23,38 +23,14 @@ protected:
         conn.reset(new XJConnection(path, QString(), QString(), QString(), QString(), QString()));
         ASSERT_TRUE(conn->isOpen());
     }
-    void TearDown() override { conn.reset(); }
 
-    bool exec(const QString& sql) { return conn->execute_query(sql); }
-    XJRows select(const QString& sql)
-    {
-        auto st = conn->cursor();
-        EXPECT_TRUE(st->execute(sql)) << st->lastError().toStdString();
-        return st->fetchAll();
-    }
-
-    LogCapture logs;
     QTemporaryDir dir;
     QString path;
-    std::unique_ptr<XJConnection> conn;
 };
 
 XJTableDef table(const QString& name, QList<XJFieldDef> fields)
 {
     return XJTableDef{name, std::move(fields)};
-}
-
-XJFieldDef field(const QString& name, const QString& type, int length = 0, bool pk = false, bool allowNull = true,
-                 bool unique = false)
-{
-    XJFieldDef f;
-    f.name = name;
-    f.type = type;
-    f.length = length;
-    f.isPrimaryKey = pk;
-    f.allowNull = allowNull;
-    f.isUnique = unique;
-    return f;
 }
 
 }  // namespace

@@ -53,29 +53,11 @@ QVariant cellValue(const MYSQL_FIELD& f, const char* v, unsigned long len)
 
 namespace mysql {
 
-class Handle : public XJNativeConnection {
+class Handle : public XJLockedHandle<MYSQL> {
 public:
-    explicit Handle(MYSQL* m) : m_(m) {}
-    ~Handle() override { close(); }
-    bool isClosed() const override
-    {
-        std::lock_guard<std::recursive_mutex> l(mutex_);
-        return !m_;
-    }
-    void close() override
-    {
-        std::lock_guard<std::recursive_mutex> l(mutex_);
-        if (m_)
-            api()->close(m_);
-        m_ = nullptr;
-    }
-    std::recursive_mutex& mutex() override { return mutex_; }
+    explicit Handle(MYSQL* m) : XJLockedHandle(m, [](MYSQL* h) { api()->close(h); }) {}
     // Only with mutex() held.
-    MYSQL* mysql() const { return m_; }
-
-private:
-    MYSQL* m_;
-    mutable std::recursive_mutex mutex_;
+    MYSQL* mysql() const { return get(); }
 };
 
 // A literal for a bound value ("?" in the statement).
@@ -464,15 +446,7 @@ QString HXMYSQL_MYISAM::formatValue(const QString& type, const QVariant& value, 
     }
     if (type == QLatin1String("time"))
         return text.isEmpty() ? QStringLiteral("Null") : sqlvalue::quoted(text);
-    if (value.type() == QVariant::ByteArray)
-        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
-    if (type == QLatin1String("string")) {
-        QString s = sqlvalue::stripTranslateWrapper(text);
-        if (upper)
-            s = s.toUpper();
-        return sqlvalue::quoted(s);
-    }
-    return sqlvalue::quoted(text);
+    return sqlvalue::textLiteral(type, value, upper);
 }
 
 QString HXMYSQL_MYISAM::formatValueLike(const QString& type, const QVariant& value, bool upper) const

@@ -119,29 +119,11 @@ const char* const kFetchSavepoint = "hx_fetch";
 
 namespace pg {
 
-class Handle : public XJNativeConnection {
+class Handle : public XJLockedHandle<PGconn> {
 public:
-    explicit Handle(PGconn* c) : conn_(c) {}
-    ~Handle() override { close(); }
-    bool isClosed() const override
-    {
-        std::lock_guard<std::recursive_mutex> l(mutex_);
-        return !conn_;
-    }
-    void close() override
-    {
-        std::lock_guard<std::recursive_mutex> l(mutex_);
-        if (conn_)
-            PQfinish(conn_);
-        conn_ = nullptr;
-    }
-    std::recursive_mutex& mutex() override { return mutex_; }
+    explicit Handle(PGconn* c) : XJLockedHandle(c, &PQfinish) {}
     // Only with mutex() held.
-    PGconn* conn() const { return conn_; }
-
-private:
-    PGconn* conn_;
-    mutable std::recursive_mutex mutex_;
+    PGconn* conn() const { return get(); }
 };
 
 class Statement : public XJSqlStatement {

@@ -68,6 +68,61 @@ private:
     bool checkColumns_;
 };
 
+// Pictures of every defined table move out of line (the large-value store), in
+// one nesting level; a row whose update fails keeps its picture.
+void movePixmapsOutOfLine(XJSqlDriver& d, XJDefinitionSource& src)
+{
+    maintenance::Level level(d.db());
+    if (!level.begun())
+        return;
+    auto run = [&d](const QString& sql, XJRows* rows) {
+        std::unique_ptr<XJSqlStatement> st = d.newStatement();
+        if (!st || !st->execute(sql))
+            return false;
+        *rows = st->fetchAll();
+        return true;
+    };
+    XJRows tables;
+    run(QStringLiteral("select relname from pg_class where ( relkind = 'r' ) and ( relname !~ '^Inv' ) and "
+                       "( relname !~ '^pg_' ) and ( relname !~ '^sql_' )"),
+        &tables);
+    maintenance::Progress progress(tr("Comprobando base de datos"), tr("Comprobando base de datos"), tables.size());
+    for (const XJRow& r : tables) {
+        progress.step();
+        const QString t = r.value(0).toString();
+        progress.label(tr("Creando índices para %1").arg(t));
+        const std::optional<XJTableSpec> spec = src.tableSpec(t);
+        if (!spec || spec->fields.isEmpty() || !isPlainName(t))
+            continue;
+        const XJFieldSpec* key = spec->field(spec->primaryKey());
+        for (const XJFieldSpec& f : spec->fields) {
+            if (f.type != QLatin1String("pixmap") || !key || !isPlainName(f.name) || !isPlainName(key->name))
+                continue;
+            XJRows rows;
+            if (!run(QStringLiteral("SELECT ") + key->name + QStringLiteral(", ") + f.name + QStringLiteral(" FROM ") +
+                         t + QStringLiteral(" WHERE ") + f.name + QStringLiteral(" not like 'RK@%'"),
+                     &rows))
+                continue;
+            for (const XJRow& row : rows) {
+                const QString value = row.value(1).toString();
+                if (row.value(1).isNull() || value.isEmpty())
+                    continue;
+                // Each row in a savepoint: a failed statement loses that row only.
+                maintenance::Level one(d.db());
+                const std::optional<QString> ref = one.begun() ? src.storeLargeValue(t, value) : std::nullopt;
+                if (ref && d.execute_query(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + f.name +
+                                           QStringLiteral(" = ") + sqlvalue::quoted(*ref) + QStringLiteral(" WHERE ") +
+                                           key->name + QStringLiteral(" = ") + d.formatValue(key->type, row.value(0))))
+                    one.commit();
+                else if (ref)
+                    Logger::get(QStringLiteral("corvanelib.xjsqldriver")).warning("Mr_Proper: %s", d.lastError());
+            }
+        }
+    }
+    progress.finish();
+    level.commit();
+}
+
 }  // namespace
 
 bool HXQPSQLBase::mismatchedTable(const QString& table, const QString&, XJConnection*)
@@ -186,7 +241,7 @@ bool HXQPSQLBase::alterTable2(const QString& oldText, const QString& newText, co
         survivor = survivor || newSpec.field(f.name);
     forced = forced || !survivor;
     QString backup;
-    if (!r.rebuild(oldSpec, newSpec, key, oldText, &backup))
+    if (!r.rebuild(oldSpec, newSpec, key, oldText, newText, &backup))
         return false;
     if (forced)
         run(QStringLiteral("DROP TABLE ") + backup + QStringLiteral(" CASCADE"));
@@ -204,7 +259,7 @@ bool HXQPSQLBase::alterTable3(const QString& table)
         if (!isPlainName(f.name))
             return false;
     PgRebuilder r(*this, true);
-    return r.rebuild(*spec, *spec, QString(), QString());
+    return r.rebuild(*spec, *spec, QString(), QString(), QString());
 }
 
 void HXQPSQLBase::Mr_Proper()
@@ -229,7 +284,7 @@ void HXQPSQLBase::Mr_Proper()
             out << r.value(0).toString();
         return out;
     };
-    if (!removeBackups(*this, names, QStringLiteral(" CASCADE")))
+    if (!removeBackups(*this, names, QStringLiteral(" CASCADE"), tr("Borrando registro %1")))
         return;
 
     // Tables whose structure differs from their definition are rebuilt, one by one.
@@ -241,6 +296,7 @@ void HXQPSQLBase::Mr_Proper()
         for (const XJRow& r : publicTables) {
             progress.step();
             const QString t = r.value(0).toString();
+            progress.label(tr("Comprobando tabla %1").arg(t));
             if (!src || !mismatchedTable(t, t, conn))
                 continue;
             const std::optional<QString> text = src->fileText(t + QStringLiteral(".mtd"));
@@ -253,6 +309,9 @@ void HXQPSQLBase::Mr_Proper()
         }
     }
 
+    if (src)
+        movePixmapsOutOfLine(*this, *src);
+
     // Analysing needs the transaction closed: only at level 0.
     if (conn->transactionLevel() != 0)
         return;
@@ -260,6 +319,7 @@ void HXQPSQLBase::Mr_Proper()
     Progress progress(tr("Analizando base de datos"), tr("Analizando base de datos"), publicTables.size());
     for (const XJRow& r : publicTables) {
         progress.step();
+        progress.label(tr("Analizando tabla %1").arg(r.value(0).toString()));
         exec(QStringLiteral("vacuum analyze ") + quotedIdent(r.value(0).toString()));
     }
 }

@@ -620,16 +620,7 @@ QString HXSQLITE::formatValue(const QString& type, const QVariant& value, bool u
             return QStringLiteral("Null");
         return sqlvalue::quoted(t);
     }
-    // Bytes are a blob literal only for the byte-array type; elsewhere their UTF-8 text.
-    if (type == QLatin1String("bytearray") && value.type() == QVariant::ByteArray)
-        return QStringLiteral("X'") + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('\'');
-    if (type == QLatin1String("string")) {
-        QString s = sqlvalue::stripTranslateWrapper(text);
-        if (upper)
-            s = s.toUpper();
-        return sqlvalue::quoted(s);
-    }
-    return sqlvalue::quoted(text);
+    return sqlvalue::textLiteral(type, value, upper);
 }
 
 QString HXSQLITE::formatValueLike(const QString& type, const QVariant& value, bool upper) const

@@ -112,7 +112,7 @@ bool HXSQLITE::alterTable(const QString& oldText, const QString& newText, const 
     XJTableSpec oldSpec, newSpec;
     if (const std::optional<bool> answer = r.check(oldText, newText, &oldSpec, &newSpec))
         return *answer;
-    return r.rebuild(oldSpec, newSpec, key, oldText);
+    return r.rebuild(oldSpec, newSpec, key, oldText, newText);
 }
 
 void HXSQLITE::Mr_Proper()
@@ -133,11 +133,18 @@ void HXSQLITE::Mr_Proper()
             }
         return out;
     };
-    if (!removeBackups(*this, names, QString()))
+    if (!removeBackups(*this, names, QString(), QCoreApplication::translate("HXManager", "Borrando regisro %1")))
         return;
     // Compacting needs the transaction closed: only at level 0.
-    if (conn->transactionLevel() == 0 && !execute_query(QStringLiteral("vacuum")))
+    if (conn->transactionLevel() != 0)
+        return;
+    Progress progress(QCoreApplication::translate("HXManager", "Borrando backups"),
+                      QCoreApplication::translate("HXManager", "Vacunando base de datos"), 2);
+    progress.label(QCoreApplication::translate("HXManager", "Vacunando base de datos"));
+    progress.step();
+    if (!execute_query(QStringLiteral("vacuum")))
         Logger::get(QStringLiteral("corvanelib.plugins.sql.hxsqlite")).warning("Mr_Proper: %s", lastError());
+    progress.finish();
 }
 
 }  // namespace corvane
