@@ -1,8 +1,9 @@
 // Throughput of the script converter on a synthetic corpus (about 6 MB of script text
 // covering the grammar: classes with inheritance chains, switch, for/for-in/while/do,
 // try/catch, string building, regular expressions, with). Prints MB of script text per
-// second for every stage (scan, parse, tree, XML, read, generate, compile, write), for
-// the program's road (text in, module compiled) and for `postparse --full` over a file.
+// second for every stage (scan, parse, tree, XML, read, tree to generator, generate,
+// compile, write), for the program's road (text in, the tree handed to the generator,
+// module compiled once and written) and for `postparse --full` over a file.
 #include "qs/driver.h"
 #include "qs/driverpython.h"
 #include "qs/genelement.h"

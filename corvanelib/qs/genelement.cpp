@@ -61,9 +61,9 @@ QString GenElement::toXml() const {
 }
 
 GenElement* GenDocument::create(const QString& tag) {
-    pool_.push_back(std::make_unique<GenElement>());
-    pool_.back()->tag = tag;
-    return pool_.back().get();
+    pool_.emplace_back();
+    pool_.back().tag = tag;
+    return &pool_.back();
 }
 
 void GenDocument::adopt(const XmlDocument& tree) {

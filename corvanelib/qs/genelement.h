@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QVector>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
     void adopt(const XmlDocument& tree);
 
 private:
-    std::vector<std::unique_ptr<GenElement>> pool_;
+    std::deque<GenElement> pool_;  // stable addresses, few allocations
 };
 
 }  // namespace corvane::qs

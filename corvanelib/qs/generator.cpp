@@ -58,9 +58,15 @@ GenCounters& genCounters() {
 }
 
 void GenTrace::begin(int depth, int itemDepth, const char* generator) {
-    char number[16];
-    const int len = std::snprintf(number, sizeof number, "%04d", line_ ? *line_ : 1);
-    buffer_.append(number, len);
+    // "%04d" of the output line
+    char digits[16];
+    int n = line_ ? *line_ : 1, len = 0;
+    do {
+        digits[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && len < 15);
+    for (int k = len; k < 4; ++k) buffer_.append('0');
+    while (len > 0) buffer_.append(digits[--len]);
     if (itemDepth > depth) {
         buffer_.append(qMax(depth - 1, 0), ' ');
         buffer_.append('<');
