@@ -1195,8 +1195,18 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
         }
     }
 
-    // replace first: only with a regular-expression literal, whose result the others may take
-    static const char* const rewrites[] = {"replace", "length", "text",  "join",  "push",  "date",   "toString()", "isEmpty()",
+    // A text's replace with a regular-expression literal (chains included): the literal's
+    // flags decide; first, so that the rewrites below take its result.
+    for (int n = 1; n < parts.size(); ++n) {
+        if (!partMatches(parts[n], QStringLiteral("replace"))) continue;
+        const QString value = callValue(parts[n]);
+        if (!value.startsWith(QLatin1String("RegExp("))) continue;
+        const QString prefix = QStringList(parts.mid(0, n)).join(QLatin1Char('.'));
+        parts = QStringList{QStringLiteral("qsa_replace(%1, %2)").arg(prefix, value)} + parts.mid(n + 1);
+        n = 0;
+    }
+
+    static const char* const rewrites[] = {"length", "text",  "join",  "push",  "date",   "toString()", "isEmpty()",
                                            "left",   "right", "mid",   "charAt", "charCodeAt", "arg", "substring"};
     for (const char* rw : rewrites) {
         const QString name = QLatin1String(rw);
@@ -1231,11 +1241,6 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
                 merged = QStringLiteral("%1.join(%2)").arg(value, prefix);
             else if (name == QLatin1String("push"))
                 merged = QStringLiteral("%1.append(%2)").arg(prefix, value);
-            else if (name == QLatin1String("replace")) {
-                // a text's replace with a regular-expression literal: its flags decide
-                if (!value.startsWith(QLatin1String("RegExp(")) || prefix.isEmpty()) continue;
-                merged = QStringLiteral("qsa_replace(%1, %2)").arg(prefix, value);
-            }
             else if (name == QLatin1String("mid")) {
                 parts = QStringList{QStringLiteral("QString(%1)").arg(prefix), part} + rest;
                 continue;

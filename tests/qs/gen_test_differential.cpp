@@ -274,6 +274,8 @@ TEST(GenDifferential, RegularExpressionFlags) {
         "\"a\\nb\\nb\".replace(/^b$/gm, \"X\")", "\"Hola\".replace(/(o)(l)/i, \"$2$1\")",
         "\"xyz\".replace(/Y/i, \"[$&]\")", "\"xyz\".replace(/q/i, \"-\")", "\"a.b.c\".replace(/\\./, \"$$\")",
         "\"AbAb\".replace(/a/mi, \"_\")", "\"abab\".replace(/b/, \"x\").left(3)",
+        "\" Sr.  Ana  Gil\".replace(/^\\s*sr\\.?\\s+/i, \"\").replace(/ +/g, \" \")",
+        "\"aBcB\".replace(/b/i, \"1\").replace(/B/, \"2\").replace(/c/gi, \"3\").length",
         "t.replace(/X/i, \"y\") + s.replace(/7/, \"8\")",
     }));
 }
