@@ -1,8 +1,9 @@
 // Throughput of the script converter on a synthetic corpus (about 6 MB of script text
 // covering the grammar: classes with inheritance chains, switch, for/for-in/while/do,
 // try/catch, string building, regular expressions, with). Prints MB of script text per
-// second for every stage (scan, parse, tree, XML, read, generate, compile, write), for
-// the program's road (text in, module compiled) and for `postparse --full` over a file.
+// second for every stage (scan, parse, tree, XML, read, tree to generator, generate,
+// compile, write), for the program's road (text in, the tree handed to the generator,
+// module compiled once and written) and for `postparse --full` over a file.
 #include "qs/driver.h"
 #include "qs/driverpython.h"
 #include "qs/genelement.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 using namespace corvane::qs;
@@ -137,6 +139,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 xmlNs = t.lap();
+    {
+        GenDocument adopted;
+        adopted.adopt(*built.document);
+    }
+    const qint64 adoptNs = t.lap();
     GenDocument doc;
     if (!doc.parse(xml.toLatin1(), &error)) {
         std::printf("reading the document failed: %s\n", qPrintable(error));
@@ -157,37 +164,38 @@ int main(int argc, char** argv) {
     writeFile(dir.filePath("s.qs.py.debug"), traceBuffer.data());
     const qint64 write = t.lap();
 
-    // the program's road: text in, module text out (with its compile check), compiled for the load
-    t.lap();
-    ParseOutcome p = parseToXml(script, "bench.qs");
-    QString road;
-    try {
-        road = p.ok ? pythonizeText(p.xml.toUtf8(), "bench.qs.xml") : QString();
-    } catch (const GenError& e) {
-        std::printf("conversion failed: %s\n", qPrintable(e.reason()));
-    }
-    compilePythonModule(road, "bench.qs.py", &error);
-    const qint64 roadNs = t.lap();
-
-    // postparse --full over a file
+    // the program's road: text in, the tree straight to the generator, compiled once (the
+    // code object the load runs), module written; then postparse --full over a file.
+    // Each is run `runs` times (first argument, 3 by default) and the median is shown.
+    const int runs = argc > 1 ? qMax(1, QString(argv[1]).toInt()) : 3;
     const QString file = dir.filePath("full.qs");
     writeFile(file, script.toLatin1());
     DriverOptions o;
     o.full = true;
     o.verbose = false;
-    t.lap();
-    execute(o, {file}, [](const QString&) {});
-    const qint64 fullNs = t.lap();
+    QVector<qint64> roads, fulls;
+    for (int i = 0; i < runs; ++i) {
+        t.lap();
+        const std::optional<QString> road = convertText(script, "bench.qs", false, &error);
+        if (!road) std::printf("conversion failed: %s\n", qPrintable(error));
+        else if (compilePythonModule(*road, "bench.qs.py", &error)) writeReplacing(dir.filePath("road.qs.py"), road->toUtf8(), &error);
+        roads << t.lap();
+        execute(o, {file}, [](const QString&) {});
+        fulls << t.lap();
+    }
+    std::sort(roads.begin(), roads.end());
+    std::sort(fulls.begin(), fulls.end());
+    const qint64 roadNs = roads[runs / 2], fullNs = fulls[runs / 2];
 
     std::printf("script: %.2f MB, document: %.2f MB, module: %.2f MB, trace: %.2f MB%s\n", bytes / 1e6,
                 xml.size() / 1e6, module.toUtf8().size() / 1e6, traceBuffer.data().size() / 1e6,
                 compiles ? "" : " (does not compile)");
     const std::pair<const char*, qint64> stages[] = {{"scan", scan},         {"parse (scan included)", parseNs},
                                                      {"tree", tree},         {"XML text", xmlNs},
-                                                     {"read XML", read},     {"generate", generatePlain}, {"generate (with trace)", generate},
+                                                     {"read XML", read},     {"tree to generator", adoptNs},     {"generate", generatePlain}, {"generate (with trace)", generate},
                                                      {"compile", compile},   {"write 3 files", write}};
     for (const auto& s : stages) std::printf("  %-24s %8.2f MB/s\n", s.first, mbps(bytes, s.second));
-    std::printf("(a) program's road:        %8.2f MB/s\n", mbps(bytes, roadNs));
-    std::printf("(b) postparse --full:      %8.2f MB/s\n", mbps(bytes, fullNs));
+    std::printf("(a) program's road:        %8.2f MB/s (median of %d)\n", mbps(bytes, roadNs), runs);
+    std::printf("(b) postparse --full:      %8.2f MB/s (median of %d)\n", mbps(bytes, fullNs), runs);
     return compiles ? 0 : 1;
 }

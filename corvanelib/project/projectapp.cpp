@@ -171,25 +171,21 @@ private:
     HXMainFormModule* mainForm_ = nullptr;
 };
 
-// QS text in, module text out, through the script converter's two passes.
+// QS text in, module text out, through the script converter's two passes (the element
+// tree handed from one to the other in memory).
 std::optional<QString> convertQs(const QString& text, QString* error) {
-    const qs::ParseOutcome parsed = qs::parseToXml(text, QStringLiteral("script.qs"));
-    if (!parsed.ok) {
-        if (error) *error = parsed.errors.join(QLatin1Char('\n'));
-        return std::nullopt;
-    }
-    try {
-        return qs::pythonizeText(parsed.xml.toUtf8(), QStringLiteral("script.qs.xml"));
-    } catch (const std::exception& e) {
-        if (error) *error = QString::fromUtf8(e.what());
-        return std::nullopt;
-    }
+    return qs::convertText(text, QStringLiteral("script.qs.py"), true, error);
+}
+
+std::optional<QString> convertQsUnchecked(const QString& text, QString* error) {
+    return qs::convertText(text, QStringLiteral("script.qs.py"), false, error);
 }
 
 }  // namespace
 
 void registerProjectSubsystem() {
     setScriptConverter(convertQs);
+    setUncheckedScriptConverter(convertQsUnchecked);
     setConversionCheck(qs::isCurrentConversion);
     // The manager's query definitions become free queries.
     HXSqlQuery::registerManagerQueries();

@@ -154,11 +154,13 @@ def _interpreter_module(name):
     return known is not None and not getattr(known, "__corvane_script__", False)
 
 
-def load_script_module(name, path):
-    """Runs the file's top level afresh as the module `name`."""
+def load_script_module(name, path, code=None, compiled_from=None):
+    """Runs the file's top level afresh as the module `name`; `code`, compiled from the
+    text `compiled_from`, serves while the file still holds that text."""
     with open(path, "rb") as f:
         source = f.read()
-    code = compile(source, path, "exec")
+    if code is None or source != compiled_from:
+        code = compile(source, path, "exec")
     module = types.ModuleType(name)
     module.__file__ = path
     module.__corvane_script__ = True

@@ -38,6 +38,15 @@ PyMethodDef callDef = {"loader", callCapsule, METH_VARARGS, nullptr};
 void setScriptConverter(ScriptConverter c) { converter() = std::move(c); }
 
 namespace {
+ScriptConverter& uncheckedConverter() {
+    static ScriptConverter c;
+    return c;
+}
+}  // namespace
+
+void setUncheckedScriptConverter(ScriptConverter c) { uncheckedConverter() = std::move(c); }
+
+namespace {
 ConversionCheck& conversionCheck() {
     static ConversionCheck c;
     return c;
@@ -83,8 +92,11 @@ void ScriptEngine::shutdown() {
         glue_.release();
         ns_.release();
         projectObject_.release();
+        for (Compiled& c : compiled_) c.code.release();
+        compiled_.clear();
         return;
     }
+    compiled_.clear();
     projectObject_ = PyRef();
     glue_ = PyRef();
     ns_ = PyRef();
@@ -214,7 +226,13 @@ PyRef ScriptEngine::loadModule(const QString& name, const QString& path, QString
         return PyRef();
     }
     PyRef n = pyText(name), p = pyText(path);
-    PyRef m = PyRef::steal(PyObject_CallMethod(glue_.get(), "load_script_module", "OO", n.get(), p.get()));
+    const auto it = compiled_.constFind(path);
+    PyRef code = it != compiled_.constEnd() ? it->code : PyRef::borrow(Py_None);
+    PyRef text = PyRef::steal(it != compiled_.constEnd()
+                                  ? PyBytes_FromStringAndSize(it->text.constData(), it->text.size())
+                                  : Py_NewRef(Py_None));
+    PyRef m = PyRef::steal(
+        PyObject_CallMethod(glue_.get(), "load_script_module", "OOOO", n.get(), p.get(), code.get(), text.get()));
     if (!m) {
         const QString e = takeError();
         if (error) *error = e;
@@ -223,7 +241,11 @@ PyRef ScriptEngine::loadModule(const QString& name, const QString& path, QString
 }
 
 bool ScriptEngine::convert(const QString& qsPath, const QString& target, QString* error) {
-    if (!converter()) {
+    compiled_.remove(target);
+    // compiled here, once, when the interpreter can run the code; else checked by the converter
+    const bool compileHere = uncheckedConverter() && ready();
+    const ScriptConverter& convertText = compileHere ? uncheckedConverter() : converter();
+    if (!convertText) {
         if (error) *error = QStringLiteral("no hay conversor de QS disponible");
         return false;
     }
@@ -234,9 +256,23 @@ bool ScriptEngine::convert(const QString& qsPath, const QString& target, QString
     }
     // QS files are cached in ISO-8859-15 and read back the same way.
     const QString text = QTextCodec::codecForName("ISO-8859-15")->toUnicode(in.readAll());
-    const std::optional<QString> module = converter()(text, error);
+    const std::optional<QString> module = convertText(text, error);
     if (!module) return false;
-    return writeFileAtomic(target, module->toUtf8(), error);
+    Compiled c{module->toUtf8(), PyRef()};
+    if (compileHere) {
+        // compiled under the name the load gives the file
+        PyRef file = pyText(target);
+        c.code = file ? PyRef::steal(Py_CompileStringObject(c.text.constData(), file.get(), Py_file_input, nullptr, -1))
+                      : PyRef();
+        if (!c.code) {
+            const QString why = takeError();
+            if (error) *error = QStringLiteral("The generated module does not compile:\n") + why;
+            return false;
+        }
+    }
+    if (!writeFileAtomic(target, c.text, error)) return false;
+    if (c.code) compiled_.insert(target, std::move(c));
+    return true;
 }
 
 QString ScriptEngine::takeError() {

@@ -6,6 +6,7 @@
 
 #include "core/pyinterp.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -19,6 +20,9 @@ class Project;
 // QS text in, module text out; nothing with *error set when it cannot convert.
 using ScriptConverter = std::function<std::optional<QString>(const QString& qsText, QString* error)>;
 void setScriptConverter(ScriptConverter converter);
+// The same converter without its compile check: the engine compiles the module once
+// itself and runs that code when the module is loaded.
+void setUncheckedScriptConverter(ScriptConverter converter);
 // The installed converter's module text; nothing with *error set without one.
 std::optional<QString> convertScript(const QString& qsText, QString* error);
 // Whether a generated module was written by the converter in use (true without a check).
@@ -54,11 +58,13 @@ public:
     PyObject* projectObject();
     // A lazily built entry named `name` over a loader.
     PyRef newLoader(std::function<PyRef()> loader, const QString& name);
-    // Runs the file as the module `name`; null with *error (the trace) on failure.
+    // Runs the file as the module `name`; null with *error (the trace) on failure. A
+    // module this engine converted runs the code compiled then, while the file still
+    // holds the text it was compiled from.
     PyRef loadModule(const QString& name, const QString& path, QString* error);
 
     // Converts a QS file into the module file `target` (UTF-8, written in place
-    // atomically). False with the reason.
+    // atomically); a module that does not compile is not written. False with the reason.
     bool convert(const QString& qsPath, const QString& target, QString* error);
 
     // The pending Python error as text with its trace (cleared); empty without
@@ -78,6 +84,11 @@ private:
     PyRef glue_;
     PyRef ns_;
     PyRef projectObject_;
+    struct Compiled {
+        QByteArray text;
+        PyRef code;
+    };
+    QHash<QString, Compiled> compiled_;  // modules converted here, by path
 
     void seedNamespace();
 };

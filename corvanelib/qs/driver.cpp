@@ -6,6 +6,7 @@
 #include "qs/pytnyzer.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,13 +15,17 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #if __has_include("qs/qsfrontend.h")
+#include "qs/qselements.h"
 #include "qs/qsfrontend.h"
 #define CORVANE_HAVE_QSFRONTEND 1
 #endif
 
 namespace corvane::qs {
+
+class XmlDocument;
 
 namespace {
 
@@ -30,6 +35,7 @@ struct FrontResult {
     int errorCount = 0;
     QStringList errors;
     QString xml;
+    std::shared_ptr<XmlDocument> document;
 };
 
 FrontResult parseScript(const QString& source, const QString& fileName) {
@@ -41,6 +47,7 @@ FrontResult parseScript(const QString& source, const QString& fileName) {
     r.errors = p.errors;
     r.xml = p.xml;
     r.hasTree = p.hasTree;
+    r.document = std::move(p.document);
 #else
     Q_UNUSED(source);
     Q_UNUSED(fileName);
@@ -48,6 +55,19 @@ FrontResult parseScript(const QString& source, const QString& fileName) {
 #endif
     return r;
 }
+
+// Element trees pass 1 wrote, handed to pass 2 instead of reading their documents back;
+// kept up to a bound on the script text they stand for (the rest is read back).
+struct KeptTrees {
+    static constexpr qint64 kBudget = 64 * 1024 * 1024;
+    QHash<QString, std::shared_ptr<XmlDocument>> trees;  // by document name
+    qint64 used = 0;
+    void keep(const QString& xmlName, std::shared_ptr<XmlDocument> tree, qint64 scriptSize) {
+        if (!tree || used + scriptSize > kBudget) return;
+        used += scriptSize;
+        trees.insert(xmlName, std::move(tree));
+    }
+};
 
 QString baseName(const QString& f) { return QFileInfo(f).fileName(); }
 
@@ -94,7 +114,8 @@ void removeOutputs(const QStringList& names) {
 enum class Pass1 { Written, Kept, Failed, Unread };
 
 // Pass 1 (or parse only when !write) over the scripts; the result per script.
-QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool write, const DriverOutput& out) {
+QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool write, const DriverOutput& out,
+                       KeptTrees* kept = nullptr) {
     QVector<Pass1> results;
     const int nfs = files.size();
     for (int nf = 0; nf < nfs; ++nf) {
@@ -120,7 +141,8 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
             fail(false);
             continue;
         }
-        const QString source = QString::fromLatin1(in.readAll());
+        const QByteArray bytes = in.readAll();
+        const QString source = QString::fromLatin1(bytes);
         FrontResult r = parseScript(source, f);
         if (o.verbose) out(QStringLiteral("\r"));
         // what the parser reported (also skipped characters of a script that converts)
@@ -150,12 +172,13 @@ QVector<Pass1> xmlMode(const DriverOptions& o, const QStringList& files, bool wr
             fail();
             continue;
         }
+        if (kept) kept->keep(xmlName, std::move(r.document), bytes.size());
         results << Pass1::Written;
     }
     return results;
 }
 
-void codeMode(const DriverOptions& o, const QStringList& docs, const DriverOutput& out) {
+void codeMode(const DriverOptions& o, const QStringList& docs, const DriverOutput& out, KeptTrees* kept = nullptr) {
     const int nfs = docs.size();
     for (int nf = 0; nf < nfs; ++nf) {
         const QString& f = docs[nf];
@@ -170,7 +193,11 @@ void codeMode(const DriverOptions& o, const QStringList& docs, const DriverOutpu
                          {baseName(f), 100.0 * (nf + 1) / nfs}));
         QString captured;
         try {
-            pythonize(f, module, module + QStringLiteral(".debug"), [&](const QString& t) { captured += t; });
+            const std::shared_ptr<XmlDocument> tree = kept ? kept->trees.take(f) : nullptr;
+            if (tree)
+                pythonizeTree(*tree, module, module + QStringLiteral(".debug"));
+            else
+                pythonize(f, module, module + QStringLiteral(".debug"), [&](const QString& t) { captured += t; });
         } catch (const GenError& e) {
             captured += pyformat(QStringLiteral("Error al pythonificar %r:\n"), {f}) + e.reason() + QLatin1Char('\n');
             QFile::remove(module);  // an older module must not pass for this conversion
@@ -223,7 +250,8 @@ void execute(const DriverOptions& o, const QStringList& args, const DriverOutput
     if (o.full) {
         if (o.verbose) out(QStringLiteral("Pass 1 - Parse and write XML file . . .\n"));
         QVector<Pass1> results;
-        guarded(out, "Error parseando:", [&] { results = xmlMode(o, args, true, out); });
+        KeptTrees kept;
+        guarded(out, "Error parseando:", [&] { results = xmlMode(o, args, true, out, &kept); });
         QStringList docs, modules;
         for (int i = 0; i < args.size(); ++i) {
             const QString xmlName = placeIn(o.path, args[i] + QStringLiteral(".xml"));
@@ -237,7 +265,7 @@ void execute(const DriverOptions& o, const QStringList& args, const DriverOutput
             modules << module;
         }
         if (o.verbose) out(QStringLiteral("Pass 2 - Pythonize and write PY file . . .\n"));
-        guarded(out, "Error convirtiendo:", [&] { codeMode(o, docs, out); });
+        guarded(out, "Error convirtiendo:", [&] { codeMode(o, docs, out, &kept); });
         if (o.execPy) {
             if (o.verbose) out(QStringLiteral("Pass 3 - Test PY file load . . .\n"));
             guarded(out, "Error al ejecutar Python:", [&] { loadMode(modules, out); });

@@ -51,6 +51,7 @@ struct Emitted {
     int py = PyAtom;
     bool constant = false;  // a text or number literal
     bool concat = false;    // an open ustr( ... ) concatenation
+    bool int32 = false;     // a 32-bit integer by construction (a small literal, a bitwise result)
 };
 
 QString paren(const QString& t) { return QStringLiteral("( ") + t + QStringLiteral(" )"); }
@@ -62,6 +63,16 @@ QString operand(const Emitted& c, int py, bool right) {
 }
 
 bool isNumericType(ValueKind k) { return k == ValueKind::Number || k == ValueKind::Bool; }
+
+// A decimal integer literal well inside 32 bits (Python's integer operators give the same).
+bool isSmallInteger(const Emitted& e) {
+    if (!e.constant || e.kind != ValueKind::Number) return false;
+    const QString digits = e.text.startsWith(QLatin1Char('-')) ? e.text.mid(1) : e.text;
+    if (digits.isEmpty() || digits.size() > 9) return false;
+    for (QChar c : digits)
+        if (!c.isDigit()) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -168,9 +179,23 @@ Emitted emitBinary(const QString& type, Emitted l, const Emitted& r) {
         }
         return res;
     }
-    static const QHash<QString, QString> arithmetic = {{"MINUS", "-"},  {"TIMES", "*"}, {"DIVIDE", "/"},
-                                                       {"LSHIFT", "<<"}, {"RSHIFT", ">>"}, {"AND", "&"},
-                                                       {"XOR", "^"},    {"OR", "|"}};
+    static const QHash<QString, QString> arithmetic = {{"MINUS", "-"}, {"TIMES", "*"}, {"DIVIDE", "/"}};
+    // The bitwise operators work on 32-bit integers: other operands go through ToInt32.
+    static const QHash<QString, QPair<QString, QString>> bitwise = {
+        {"AND", {"&", "qsa_bitand"}},      {"OR", {"|", "qsa_bitor"}},      {"XOR", {"^", "qsa_bitxor"}},
+        {"LSHIFT", {"<<", "qsa_lshift"}}, {"RSHIFT", {">>", "qsa_rshift"}}};
+    const auto bit = bitwise.constFind(type);
+    if (bit != bitwise.constEnd()) {
+        res.kind = ValueKind::Number;
+        res.int32 = true;
+        if ((l.int32 || isSmallInteger(l)) && (r.int32 || isSmallInteger(r)) && !type.endsWith(QLatin1String("SHIFT"))) {
+            res.text = plain(bit->first);
+        } else {
+            res.text = call(bit->second, l, r);
+            res.py = PyAtom;
+        }
+        return res;
+    }
     if (type == QLatin1String("MOD")) {
         res.kind = ValueKind::Number;
         // Python's % takes the divisor's sign; the script language keeps the dividend's

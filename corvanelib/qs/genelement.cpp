@@ -1,6 +1,7 @@
 #include "qs/genelement.h"
 
 #include "core/xmltree.h"
+#include "qs/qselements.h"
 
 #include <QXmlStreamReader>
 
@@ -60,9 +61,29 @@ QString GenElement::toXml() const {
 }
 
 GenElement* GenDocument::create(const QString& tag) {
-    pool_.push_back(std::make_unique<GenElement>());
-    pool_.back()->tag = tag;
-    return pool_.back().get();
+    pool_.emplace_back();
+    pool_.back().tag = tag;
+    return &pool_.back();
+}
+
+void GenDocument::adopt(const XmlDocument& tree) {
+    root = nullptr;
+    if (!tree.root) return;
+    std::vector<std::pair<const XmlElement*, GenElement*>> todo;
+    root = create(tree.root->tag);
+    todo.push_back({tree.root, root});
+    while (!todo.empty()) {
+        const auto [from, to] = todo.back();
+        todo.pop_back();
+        to->attributes = from->attributes;
+        to->children.reserve(from->children.size());
+        for (const XmlElement* c : from->children) {
+            GenElement* e = create(c->tag);
+            e->parent = to;
+            to->children.push_back(e);
+            todo.push_back({c, e});
+        }
+    }
 }
 
 bool GenDocument::parse(const QByteArray& data, QString* error) {

@@ -3,12 +3,14 @@
 
 #include <QString>
 #include <QVector>
+#include <deque>
 #include <memory>
 #include <vector>
 
 namespace corvane::qs {
 
 class GenDocument;
+class XmlDocument;
 
 class GenElement {
 public:
@@ -34,9 +36,12 @@ public:
 
     // Reads the document (UTF-8); false with a reason in *error on failure.
     bool parse(const QByteArray& data, QString* error);
+    // Takes the elements of the converter's own tree as reading its document would give
+    // them (the tree stays with its owner; texts are shared, not copied).
+    void adopt(const XmlDocument& tree);
 
 private:
-    std::vector<std::unique_ptr<GenElement>> pool_;
+    std::deque<GenElement> pool_;  // stable addresses, few allocations
 };
 
 }  // namespace corvane::qs

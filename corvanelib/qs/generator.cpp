@@ -37,29 +37,36 @@ GenElement* enclosing(GenElement* e, const QString& tag) {
 
 }  // namespace
 
-QString itemKindName(ItemKind kind) {
+const char* itemKindText(ItemKind kind) {
     switch (kind) {
-    case ItemKind::Line: return QStringLiteral("line");
-    case ItemKind::LinePlus1: return QStringLiteral("line+1");
-    case ItemKind::Expr: return QStringLiteral("expr");
-    case ItemKind::Begin: return QStringLiteral("begin");
-    case ItemKind::End: return QStringLiteral("end");
-    case ItemKind::Break: return QStringLiteral("break");
-    case ItemKind::Debug: return QStringLiteral("debug");
+    case ItemKind::Line: return "line";
+    case ItemKind::LinePlus1: return "line+1";
+    case ItemKind::Expr: return "expr";
+    case ItemKind::Begin: return "begin";
+    case ItemKind::End: return "end";
+    case ItemKind::Break: return "break";
+    case ItemKind::Debug: return "debug";
     }
-    return QString();
+    return "";
 }
+
+QString itemKindName(ItemKind kind) { return QLatin1String(itemKindText(kind)); }
 
 GenCounters& genCounters() {
     static GenCounters counters;
     return counters;
 }
 
-void GenTrace::write(int depth, int itemDepth, const QString& generator, const QString& text) {
-    if (!device_) return;
-    char number[16];
-    const int len = std::snprintf(number, sizeof number, "%04d", line_ ? *line_ : 1);
-    buffer_.append(number, len);
+void GenTrace::begin(int depth, int itemDepth, const char* generator) {
+    // "%04d" of the output line
+    char digits[16];
+    int n = line_ ? *line_ : 1, len = 0;
+    do {
+        digits[len++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && len < 15);
+    for (int k = len; k < 4; ++k) buffer_.append('0');
+    while (len > 0) buffer_.append(digits[--len]);
     if (itemDepth > depth) {
         buffer_.append(qMax(depth - 1, 0), ' ');
         buffer_.append('<');
@@ -67,11 +74,58 @@ void GenTrace::write(int depth, int itemDepth, const QString& generator, const Q
     } else {
         buffer_.append(depth, ' ');
     }
-    buffer_.append(generator.toLatin1());
+    buffer_.append(generator);
     buffer_.append(": ", 2);
-    buffer_.append(text.toUtf8());
+}
+
+void GenTrace::end() {
     buffer_.append('\n');
     if (buffer_.size() > (1 << 20)) flush();
+}
+
+void GenTrace::write(int depth, int itemDepth, const char* generator, const QString& text) {
+    if (!device_) return;
+    begin(depth, itemDepth, generator);
+    buffer_.append(text.toUtf8());
+    end();
+}
+
+void GenTrace::appendRepr(const QString& s) {
+    // as Python's repr of a text shows it
+    const QChar q = (s.contains(QLatin1Char('\'')) && !s.contains(QLatin1Char('"'))) ? QLatin1Char('"') : QLatin1Char('\'');
+    buffer_.append(char(q.unicode()));
+    const QChar* c = s.constData();
+    const QChar* const e = c + s.size();
+    while (c != e) {
+        const QChar* run = c;
+        while (c != e && c->unicode() >= 0x20 && c->unicode() < 0x80 && *c != q && *c != QLatin1Char('\\')) ++c;
+        for (const QChar* k = run; k != c; ++k) buffer_.append(char(k->unicode()));
+        if (c == e) break;
+        const ushort u = c->unicode();
+        if (u == '\\') buffer_.append("\\\\", 2);
+        else if (*c == q) buffer_.append('\\').append(char(u));
+        else if (u == '\n') buffer_.append("\\n", 2);
+        else if (u == '\r') buffer_.append("\\r", 2);
+        else if (u == '\t') buffer_.append("\\t", 2);
+        else {
+            const QChar* more = c + 1;
+            while (more != e && more->unicode() >= 0x80) ++more;
+            buffer_.append(QString::fromRawData(c, int(more - c)).toUtf8());
+            c = more;
+            continue;
+        }
+        ++c;
+    }
+    buffer_.append(char(q.unicode()));
+}
+
+void GenTrace::writeItem(int depth, int itemDepth, const char* generator, ItemKind kind, const QString& text) {
+    if (!device_) return;
+    begin(depth, itemDepth, generator);
+    buffer_.append(itemKindText(kind));
+    buffer_.append(": ", 2);
+    appendRepr(text);
+    end();
 }
 
 void GenTrace::flush() {
@@ -244,7 +298,7 @@ const ModuleGenerator::Entry& ModuleGenerator::lookup(const QString& tag) {
     return it == registry.constEnd() ? unknown : *it;
 }
 
-void ModuleGenerator::traceLine(int itemDepth, const QString& generator, const QString& text) {
+void ModuleGenerator::traceLine(int itemDepth, const char* generator, const QString& text) {
     if (trace_) trace_->write(depth_, itemDepth, generator, text);
 }
 
@@ -264,7 +318,7 @@ void ModuleGenerator::parseAst(GenElement* e, GenElement* parent, const GenOptio
         --depth_;
         return;
     }
-    const QString name = QLatin1String(g.name);
+    const char* name = g.name;
     traceLine(d, name, QStringLiteral("begin-gen"));
     (this->*g.fn)(e, o, [&, d](const GenItem& it) {
         GenItem copy = it;
@@ -273,10 +327,7 @@ void ModuleGenerator::parseAst(GenElement* e, GenElement* parent, const GenOptio
         // generator it passes on its way up: the trace grows with the module, not with
         // the nesting depth times the module
         if (copy.depth - d <= 1) {
-            const int saved = depth_;
-            depth_ = d;
-            traceLine(copy.depth, name, QStringLiteral("%1: %2").arg(itemKindName(copy.kind), pyrepr(copy.text)));
-            depth_ = saved;
+            trace_->writeItem(d, copy.depth, name, copy.kind, copy.text);
         }
         out(copy);
     });
@@ -1144,6 +1195,17 @@ void ModuleGenerator::genMember(GenElement* e, const GenOptions&, const GenSink&
         }
     }
 
+    // A text's replace with a regular-expression literal (chains included): the literal's
+    // flags decide; first, so that the rewrites below take its result.
+    for (int n = 1; n < parts.size(); ++n) {
+        if (!partMatches(parts[n], QStringLiteral("replace"))) continue;
+        const QString value = callValue(parts[n]);
+        if (!value.startsWith(QLatin1String("RegExp("))) continue;
+        const QString prefix = QStringList(parts.mid(0, n)).join(QLatin1Char('.'));
+        parts = QStringList{QStringLiteral("qsa_replace(%1, %2)").arg(prefix, value)} + parts.mid(n + 1);
+        n = 0;
+    }
+
     static const char* const rewrites[] = {"length", "text",  "join",  "push",  "date",   "toString()", "isEmpty()",
                                            "left",   "right", "mid",   "charAt", "charCodeAt", "arg", "substring"};
     for (const char* rw : rewrites) {
@@ -1352,7 +1414,7 @@ void ModuleGenerator::genNew(GenElement* e, const GenOptions&, const GenSink& ou
 void ModuleGenerator::genConstant(GenElement* e, const GenOptions&, const GenSink& out) {
     const QString type = e->attr(QStringLiteral("type"));
     const QString value = e->attr(QStringLiteral("value"));
-    traceLine(depth_, QStringLiteral("Constant"),
+    traceLine(depth_, "Constant",
               QStringLiteral("ctype: %1 -> %2").arg(pyrepr(type.isNull() ? QVariant() : QVariant(type)),
                                                      pyrepr(value.isNull() ? QVariant() : QVariant(value))));
     if (type == QLatin1String("String")) {
@@ -1458,10 +1520,15 @@ QString ModuleGenerator::regexValue(GenElement* e) {
             chars(c);
     }
     if (regex->attr(QStringLiteral("arg02")) == QLatin1String("COMMENTCLOSE")) body += QLatin1Char('*');
-    if (!flags.isEmpty() && flags != QLatin1String("g")) throw fail(QStringLiteral("flags ") + flags);
+    // the script language's flags: g, i and m, each once
+    for (int i = 0; i < flags.size(); ++i)
+        if (!QStringLiteral("gim").contains(flags[i]) || flags.indexOf(flags[i], i + 1) >= 0)
+            throw fail(QStringLiteral("flags ") + flags);
     if (body.isEmpty()) throw fail(QStringLiteral("empty"));
     body.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QStringLiteral("RegExp(u\"%1\")").arg(body);
+    // /x/g is the namespace's plain RegExp (every match); any other flags are handed on
+    if (flags == QLatin1String("g")) return QStringLiteral("RegExp(u\"%1\")").arg(body);
+    return QStringLiteral("RegExp(u\"%1\", u\"%2\")").arg(body, flags);
 }
 
 void ModuleGenerator::genIdentifier(GenElement* e, const GenOptions&, const GenSink& out) {

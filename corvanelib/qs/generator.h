@@ -18,6 +18,7 @@ namespace corvane::qs {
 
 enum class ItemKind { Line, LinePlus1, Expr, Begin, End, Break, Debug };
 QString itemKindName(ItemKind kind);
+const char* itemKindText(ItemKind kind);
 
 // What the converter knows of an expression's value type.
 enum class ValueKind { Unknown, Number, String, Bool };
@@ -65,11 +66,17 @@ public:
     GenTrace& operator=(const GenTrace&) = delete;
     void setLineCounter(const int* counter) { line_ = counter; }
     // "%04d%s%s: %s" with the indentation of a generator at depth for an item from itemDepth.
-    void write(int depth, int itemDepth, const QString& generator, const QString& text);
+    void write(int depth, int itemDepth, const char* generator, const QString& text);
+    // The same with the text "kind: repr(text)" of an item.
+    void writeItem(int depth, int itemDepth, const char* generator, ItemKind kind, const QString& text);
     // Hands the lines written so far to the device (they are kept in one buffer until then).
     void flush();
 
 private:
+    void begin(int depth, int itemDepth, const char* generator);
+    void end();
+    void appendRepr(const QString& text);
+
     QIODevice* device_;
     QByteArray buffer_;
     const int* line_ = nullptr;
@@ -77,7 +84,7 @@ private:
 
 // Version of the generated code: a module written by another version is converted again.
 // Raise it whenever a change alters what generated modules compute.
-constexpr int kConverterVersion = 2;
+constexpr int kConverterVersion = 3;
 // The module's second line, recording the version that wrote it.
 QString converterVersionLine();
 
@@ -155,7 +162,7 @@ private:
     void genDeclarationBlock(GenElement*, const GenOptions&, const GenSink&);
     void genUnknown(GenElement*, const GenOptions&, const GenSink&);
 
-    void traceLine(int itemDepth, const QString& generator, const QString& text);
+    void traceLine(int itemDepth, const char* generator, const QString& text);
 
     GenDocument& doc_;
     GenTrace* trace_;

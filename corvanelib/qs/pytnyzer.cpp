@@ -4,6 +4,8 @@
 #include "qs/driverpython.h"
 #include "qs/generator.h"
 #include "qs/writer.h"
+#include "qs/qsfrontend.h"
+#include "qs/qselements.h"
 
 #include "core/logging.h"
 
@@ -16,6 +18,14 @@ namespace corvane::qs {
 
 namespace {
 
+QString generate(GenDocument& doc, const QString& moduleName, GenTrace* trace, bool compileCheck) {
+    const QString text = writePythonText(doc, doc.root, trace);
+    QString error;
+    if (compileCheck && !compilePythonModule(text, moduleName, &error))
+        throw GenError(QStringLiteral("The generated module does not compile:\n") + error);
+    return text;
+}
+
 QString generate(const QByteArray& data, const QString& fileName, const QString& moduleName, GenTrace* trace,
                  const PrintFn& print) {
     GenDocument doc;
@@ -24,10 +34,22 @@ QString generate(const QByteArray& data, const QString& fileName, const QString&
         if (print) print(QStringLiteral("filename: %1\n").arg(fileName));
         throw GenError(error);
     }
-    const QString text = writePythonText(doc, doc.root, trace);
-    if (!compilePythonModule(text, moduleName, &error))
-        throw GenError(QStringLiteral("The generated module does not compile:\n") + error);
-    return text;
+    return generate(doc, moduleName, trace, true);
+}
+
+// The trace file opened for writing, or nothing without a name.
+std::unique_ptr<GenTrace> openTrace(QFile& file, const QString& debugName) {
+    if (debugName.isEmpty()) return nullptr;
+    file.setFileName(debugName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw GenError(QStringLiteral("%1: %2").arg(debugName, file.errorString()));
+    return std::make_unique<GenTrace>(&file);
+}
+
+void writeModule(const QString& destFileName, const QString& text) {
+    QString error;
+    if (!writeReplacing(destFileName, text.toUtf8(), &error))
+        throw GenError(QStringLiteral("%1: %2").arg(destFileName, error));
 }
 
 }  // namespace
@@ -43,24 +65,41 @@ QString pythonizeText(const QByteArray& xml, const QString& fileName) {
     return generate(xml, fileName, fileName, nullptr, {});
 }
 
+std::optional<QString> convertText(const QString& source, const QString& fileName, bool compileCheck,
+                                   QString* error) {
+    const ParseOutcome parsed = parseToTree(source, fileName);
+    if (!parsed.ok) {
+        if (error) *error = parsed.errors.join(QLatin1Char('\n'));
+        return std::nullopt;
+    }
+    try {
+        GenDocument doc;
+        doc.adopt(*parsed.document);
+        return generate(doc, fileName, nullptr, compileCheck);
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
 void pythonize(const QString& fileName, const QString& destFileName, const QString& debugName,
                const PrintFn& print) {
-    QFile trace(debugName);
-    std::unique_ptr<GenTrace> tracer;
-    if (!debugName.isEmpty()) {
-        if (!trace.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw GenError(QStringLiteral("%1: %2").arg(debugName, trace.errorString()));
-        tracer = std::make_unique<GenTrace>(&trace);
-    }
+    QFile trace;
+    std::unique_ptr<GenTrace> tracer = openTrace(trace, debugName);
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) {
         if (print) print(QStringLiteral("filename: %1\n").arg(fileName));
         throw GenError(QStringLiteral("%1: %2").arg(fileName, in.errorString()));
     }
-    const QString text = generate(in.readAll(), fileName, destFileName, tracer.get(), print);
-    QString error;
-    if (!writeReplacing(destFileName, text.toUtf8(), &error))
-        throw GenError(QStringLiteral("%1: %2").arg(destFileName, error));
+    writeModule(destFileName, generate(in.readAll(), fileName, destFileName, tracer.get(), print));
+}
+
+void pythonizeTree(const XmlDocument& tree, const QString& destFileName, const QString& debugName) {
+    QFile trace;
+    std::unique_ptr<GenTrace> tracer = openTrace(trace, debugName);
+    GenDocument doc;
+    doc.adopt(tree);
+    writeModule(destFileName, generate(doc, destFileName, tracer.get(), true));
 }
 
 int pytnyzerMain(const QStringList& arguments) {

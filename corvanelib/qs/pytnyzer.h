@@ -3,8 +3,11 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace corvane::qs {
+
+class XmlDocument;
 
 using PrintFn = std::function<void(const QString&)>;
 
@@ -13,9 +16,17 @@ using PrintFn = std::function<void(const QString&)>;
 // is not written. Throws GenError with the reason on failure.
 void pythonize(const QString& fileName, const QString& destFileName, const QString& debugName = QString(),
                const PrintFn& print = {});
+// The same from the element tree the document was written from (the document is not read).
+void pythonizeTree(const XmlDocument& tree, const QString& destFileName, const QString& debugName = QString());
 
 // The module text for one document held in memory (the run-time compiler's entry).
 QString pythonizeText(const QByteArray& xml, const QString& fileName);
+
+// Script text straight to module text, the element tree handed to the generator in
+// memory (no document text). With compileCheck a module that would not compile is
+// refused. Nothing, with the reason in *error, when the text does not convert.
+std::optional<QString> convertText(const QString& source, const QString& fileName, bool compileCheck,
+                                   QString* error);
 
 // Whether the module file was written by this converter version (false for a missing
 // file, another version's output or a module without the version line). Only files the

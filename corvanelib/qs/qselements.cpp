@@ -68,6 +68,30 @@ XmlElement* XmlDocument::create(const QString& tag)
 
 namespace {
 
+bool refuseChar(uint u, QString* error)
+{
+    if (error) *error = QStringLiteral("Character U+%1 cannot be written to the XML document").arg(u, 4, 16, QChar('0'));
+    return false;
+}
+
+// Whether every character of text can be written (what escapeInto refuses).
+bool writableText(const QString& text, QString* error)
+{
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const uint u = c.unicode();
+        if (u >= 0x20 && u < 0xd800) continue;
+        if (u == '\n' || u == '\r' || u == '\t') continue;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (u < 0x20 || c.isSurrogate() || u == 0xfffe || u == 0xffff) return refuseChar(u, error);
+    }
+    return true;
+}
+
 bool escapeInto(QString& out, const QString& text, QString* error)
 {
     const int n = text.size();
@@ -92,8 +116,7 @@ bool escapeInto(QString& out, const QString& text, QString* error)
             u = QChar::surrogateToUcs4(c, text.at(i + 1));
             ++i;
         } else if (u < 0x20 || c.isSurrogate() || u == 0xfffe || u == 0xffff) {
-            if (error) *error = QStringLiteral("Character U+%1 cannot be written to the XML document").arg(u, 4, 16, QChar('0'));
-            return false;
+            return refuseChar(u, error);
         }
         out += QLatin1String("&#") + QString::number(u) + ';';
     }
@@ -129,7 +152,26 @@ bool writeElement(QString& out, const XmlElement* e, int depth, QString* error)
     return true;
 }
 
+bool writableElement(const XmlElement* e, int depth, QString* error)
+{
+    if (depth >= kMaxXmlDepth) {
+        *error = QStringLiteral("The script is nested too deeply");
+        return false;
+    }
+    for (const auto& a : e->attributes)
+        if (!writableText(a.second, error)) return false;
+    for (const XmlElement* c : e->children)
+        if (!writableElement(c, depth + 1, error)) return false;
+    return true;
+}
+
 }  // namespace
+
+bool XmlDocument::writable(QString* error) const
+{
+    QString ignored;
+    return !root || writableElement(root, 0, error ? error : &ignored);
+}
 
 bool XmlDocument::write(QString* out, QString* error) const
 {

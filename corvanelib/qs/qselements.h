@@ -38,6 +38,8 @@ public:
     // two blanks of indentation per level, no XML declaration. False (with `error`) when a
     // text holds a character that XML cannot carry.
     bool write(QString* out, QString* error = nullptr) const;
+    // Whether write() would succeed (the same reason in `error` when not), without writing.
+    bool writable(QString* error = nullptr) const;
 
 private:
     std::deque<XmlElement> pool_;

@@ -5,9 +5,10 @@
 
 namespace corvane::qs {
 
-ParseOutcome parseToXml(const QString& source, const QString& fileName)
+namespace {
+
+ParseOutcome parseTo(const QString& source, bool withText)
 {
-    Q_UNUSED(fileName);
     ParseOutcome out;
     ParseResult parsed = parse(cleanNoPython(source));
     out.errorCount = parsed.errorCount;
@@ -20,12 +21,28 @@ ParseOutcome parseToXml(const QString& source, const QString& fileName)
         return out;
     }
     QString error;
-    if (!built.document->write(&out.xml, &error)) {
+    const bool written = withText ? built.document->write(&out.xml, &error) : built.document->writable(&error);
+    if (!written) {
         out.errors.append(error);
         return out;
     }
+    out.document = std::move(built.document);
     out.ok = true;
     return out;
+}
+
+}  // namespace
+
+ParseOutcome parseToXml(const QString& source, const QString& fileName)
+{
+    Q_UNUSED(fileName);
+    return parseTo(source, true);
+}
+
+ParseOutcome parseToTree(const QString& source, const QString& fileName)
+{
+    Q_UNUSED(fileName);
+    return parseTo(source, false);
 }
 
 }  // namespace corvane::qs

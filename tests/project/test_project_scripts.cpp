@@ -116,9 +116,11 @@ protected:
         ns = PyRef::steal(PyDict_New());
         project->scripts().setNamespace(ns.get());
         setScriptConverter(nullptr);
+        setUncheckedScriptConverter(nullptr);
     }
     void TearDown() override {
         setScriptConverter(nullptr);
+        setUncheckedScriptConverter(nullptr);
         ProjectFixture::TearDown();
     }
     void loadModule() {
@@ -308,6 +310,48 @@ TEST_F(Scripts, AGeneratedModuleIsReusedUnlessNoPythonCacheIsSet) {
     QString raised;
     EXPECT_FALSE(project->parseScript(qs + QStringLiteral(".nada"), QString(), &raised));
     EXPECT_FALSE(raised.isEmpty());
+}
+
+// The converted module is compiled once, when it is converted, and the load runs that
+// code while the file holds the text it came from; a module that does not compile is
+// not written.
+TEST_F(Scripts, AConvertedModuleIsCompiledOnceForItsLoads) {
+    loadModule();
+    QString module = QStringLiteral("import sys\nCODE = sys._getframe(0).f_code\nclass FormInternalObj(object):\n    pass\n");
+    setScriptConverter([&](const QString&, QString* error) -> std::optional<QString> {
+        *error = QStringLiteral("the checked converter is not the engine's");
+        return std::nullopt;
+    });
+    setUncheckedScriptConverter([&](const QString&, QString*) -> std::optional<QString> { return module; });
+    const QString qs = project->files.value(QStringLiteral("soloqs.qs"))->path;
+    const QString py = qs + QStringLiteral(".py");
+    ASSERT_TRUE(project->parseScript(qs));
+    ASSERT_EQ(readBytes(py), module.toUtf8());
+    QString error;
+    PyRef first = project->scripts().loadModule(QStringLiteral("soloqs"), py, &error);
+    ASSERT_TRUE(first) << error.toStdString();
+    PyRef second = project->scripts().loadModule(QStringLiteral("soloqs"), py, &error);
+    ASSERT_TRUE(second) << error.toStdString();
+    PyRef c1 = PyRef::steal(PyObject_GetAttrString(first.get(), "CODE"));
+    PyRef c2 = PyRef::steal(PyObject_GetAttrString(second.get(), "CODE"));
+    EXPECT_EQ(c1.get(), c2.get());  // one code object: compiled once
+
+    // the file changed on disk: its own text is compiled
+    writeFileAtomic(py, module.toUtf8() + "CHANGED = 1\n", &error);
+    PyRef third = project->scripts().loadModule(QStringLiteral("soloqs"), py, &error);
+    ASSERT_TRUE(third) << error.toStdString();
+    PyRef c3 = PyRef::steal(PyObject_GetAttrString(third.get(), "CODE"));
+    EXPECT_NE(c3.get(), c1.get());
+    EXPECT_TRUE(PyObject_HasAttrString(third.get(), "CHANGED"));
+
+    // a module that does not compile is refused and the older file stays
+    module = QStringLiteral("def (:\n");
+    package().no_python_cache = true;
+    LogCapture logs;
+    EXPECT_TRUE(project->parseScript(qs));
+    package().no_python_cache = false;
+    EXPECT_TRUE(logs.has(QStringLiteral("does not compile")));
+    EXPECT_TRUE(readBytes(py).startsWith("import sys"));
 }
 
 // A module written by another converter version is converted again on the next

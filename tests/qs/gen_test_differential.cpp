@@ -137,11 +137,8 @@ TEST(GenDifferential, OperatorPairsGroupByPrecedence) {
     const QStringList ops = {"+", "-", "*", "/", "%", "<", ">", "<=", ">=", "==", "!=",
                              "&", "|", "^", "&&", "||", "<<", ">>"};
     QStringList exprs;
-    const QStringList bitwise = {"&", "|", "^", "<<", ">>"};
     for (const QString& p : ops)
         for (const QString& q : ops) {
-            // the bitwise operators take whole numbers only (no 32-bit conversion of a quotient)
-            if ((p == "/" && bitwise.contains(q)) || (q == "/" && bitwise.contains(p))) continue;
             exprs << QString("+(a %1 b %2 c)").arg(p, q);
             exprs << QString("+(-7 %1 3 %2 2)").arg(p, q);
         }
@@ -247,4 +244,38 @@ TEST(GenDifferential, StatementsOfTheScriptLanguage) {
         {"var o = {k: 2}; var p = {m: 3}; var r; with (o) { r = p[\"m\"] * k; } return r;"},
         {"var o = {k: 2}; var r; with (o) { var g = function (x) { return x * 3; }; r = g(k); } return r;"},
     });
+}
+
+// The bitwise operators take their operands as 32-bit integers: fractions, texts, booleans,
+// null, and numbers beyond 32 bits.
+TEST(GenDifferential, BitwiseOperatorsOnOtherValues) {
+    QStringList exprs = {"7.9 & 3", "-7.9 | 0", "s | 0", "t | 0", "u | 5", "n | 0", "n & n", "true ^ 2",
+                         "(a > b) & 1", "(a < b) | 0", "-16.5 >> 2", "1 << 31", "1 << 32", "1 << 33", "a << -1",
+                         "a & 1.5", "\"12\" & \"10\"", "\"0x10\" | 1", "\" 3 \" ^ 1", "4294967297 & 3",
+                         "2147483648 | 0", "4294967295 | 0", "(a / b) | 0",
+                         "a ^ s", "s << 2", "\"-8\" >> 1", "1e10 | 0", "-(2147483649) | 0", "a & b & 6.5"};
+    for (const char* op : {"&", "|", "^", "<<", ">>"})
+        for (const char* v : {"a", "s", "t", "z", "u", "n", "2.5", "-3.5", "true", "\"4\""})
+            exprs << QString("%1 %2 %3").arg(v, op, "3") << QString("%1 %2 %3").arg("6", op, v);
+    compareRows(expressionRows(exprs));
+    compareRows({
+        {"var r = 5.5; r = r & 3; return r;"},
+        {"var x = \"6\"; var y = x | 0; return y + 1;"},
+        {"var f = 0, a = 2.5; if (a & 1) f = 1; if (a & 2) f += 10; return f;"},
+    });
+}
+
+// Regular-expression literals with their flags: g replaces every match, none the first
+// only, i ignores case, m lets ^ and $ stand at line ends.
+TEST(GenDifferential, RegularExpressionFlags) {
+    compareRows(expressionRows({
+        "\"abcABC\".replace(/b/gi, \"x\")", "\"abcABC\".replace(/b/g, \"x\")", "\"abcabc\".replace(/b/, \"x\")",
+        "\"abcABC\".replace(/B/i, \"x\")", "\"a\\nb\".replace(/^b/m, \"X\")", "\"a\\nb\".replace(/^b/, \"X\")",
+        "\"a\\nb\\nb\".replace(/^b$/gm, \"X\")", "\"Hola\".replace(/(o)(l)/i, \"$2$1\")",
+        "\"xyz\".replace(/Y/i, \"[$&]\")", "\"xyz\".replace(/q/i, \"-\")", "\"a.b.c\".replace(/\\./, \"$$\")",
+        "\"AbAb\".replace(/a/mi, \"_\")", "\"abab\".replace(/b/, \"x\").left(3)",
+        "\" Sr.  Ana  Gil\".replace(/^\\s*sr\\.?\\s+/i, \"\").replace(/ +/g, \" \")",
+        "\"aBcB\".replace(/b/i, \"1\").replace(/B/, \"2\").replace(/c/gi, \"3\").length",
+        "t.replace(/X/i, \"y\") + s.replace(/7/, \"8\")",
+    }));
 }

@@ -317,3 +317,45 @@ TEST(GenDriver, ResultsReplaceTheOldFileWhole) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"m.qs.py"});
 }
+
+// The element tree handed to the generator in memory gives what reading its document
+// back gives: the same module, the same trace, and the same refusal of a text the
+// document cannot carry.
+TEST(GenDriver, TheTreeInMemoryGivesWhatTheDocumentGives) {
+    if (!frontEndWorks()) GTEST_SKIP() << "the script parser is not built yet";
+    const QString text = QString::fromLatin1(readFile(fixture("realistic.qs")).toLatin1());
+    genCounters() = {};
+    QString error;
+    const std::optional<QString> direct = convertText(text, "realistic.qs.py", true, &error);
+    ASSERT_TRUE(direct) << error.toStdString();
+    genCounters() = {};
+    const ParseOutcome parsed = parseToXml(text, "realistic.qs");
+    ASSERT_TRUE(parsed.ok);
+    EXPECT_EQ(*direct, pythonizeText(parsed.xml.toUtf8(), "realistic.qs.xml"));
+    EXPECT_EQ(*direct, readFile(fixture("realistic.expected.qs.py")));
+
+    // pass 2 of a full run takes pass 1's tree; --topython reads the document it wrote
+    QTemporaryDir dir;
+    const QString script = dir.filePath("realistic.qs");
+    QFile::copy(fixture("realistic.qs"), script);
+    genCounters() = {};
+    pythonify({script}, false, [](const QString& t) { ADD_FAILURE() << t; });
+    const QString module = readFile(script + ".py"), trace = readFile(script + ".py.debug");
+    ASSERT_FALSE(trace.isEmpty());
+    DriverOptions o;
+    o.topython = true;
+    o.verbose = false;
+    genCounters() = {};
+    execute(o, {script + ".xml"}, [](const QString& t) { ADD_FAILURE() << t; });
+    EXPECT_EQ(readFile(script + ".py"), module);
+    EXPECT_EQ(readFile(script + ".py.debug"), trace);
+
+    // a control character in a text constant: both refuse it alike
+    const QString bad = QString::fromLatin1("function f() { return \"a\x01" "b\"; }\n");
+    const ParseOutcome badXml = parseToXml(bad, "bad.qs");
+    EXPECT_FALSE(badXml.ok);
+    ASSERT_FALSE(badXml.errors.isEmpty());
+    EXPECT_FALSE(convertText(bad, "bad.qs.py", true, &error));
+    EXPECT_EQ(error, badXml.errors.join('\n'));
+    EXPECT_TRUE(error.contains("U+0001")) << error.toStdString();
+}

@@ -66,8 +66,11 @@ TEST(GenExpressions, Table) {
         {chain(id("a") + cmp("EQQ") + id("b")), "x = a == b"},
         {chain(id("a") + cmp("NEQ") + num("1")), "x = a != 1"},
         {chain(id("a") + cmp("EQQ") + str("s")), "x = a == u\"s\""},
-        {chain(plus({id("a"), id("b")}, "OR")), "x = a | b"},
-        {chain(plus({id("a"), id("b")}, "AND")), "x = a & b"},
+        {chain(plus({id("a"), id("b")}, "OR")), "x = qsa_bitor(a, b)"},
+        {chain(plus({id("a"), id("b")}, "AND")), "x = qsa_bitand(a, b)"},
+        {chain(plus({num("6"), num("3")}, "OR")), "x = 6 | 3"},
+        {chain(plus({num("6"), num("3.5")}, "AND")), "x = qsa_bitand(6, 3.5)"},
+        {chain(plus({num("1"), num("4")}, "LSHIFT")), "x = qsa_lshift(1, 4)"},
         {chain(id("a") + cmp("LOR") + id("b") + cmp("LAND") + id("c")), "x = a or b and c"},
         {chain(el("OpUnary", "type=\"LNOT\"", id("a")) + cmp("EQ") + id("b")), "x = ( not a ) == b"},
         {chain(el("OpUnary", "type=\"LNOT\"", id("a")) + cmp("LAND") + id("b")), "x = not a and b"},
@@ -148,7 +151,7 @@ TEST(GenExpressions, Table) {
          "x = RegExp(u\"^\\\\d+\\\"x\\\"\")"},
         {val(el("Constant", "", el("regex", "arg00=\"DIVIDE\" arg02=\"COMMENTCLOSE\"",
                                    el("regexchar", "arg00=\"ID:'a'\"")))),
-         "x = RegExp(u\"a*\")"},
+         "x = RegExp(u\"a*\", u\"\")"},
         // renames
         {val(id("print")), "x = print_"},
         {val(id("undefined")), "x = None"},
@@ -228,8 +231,12 @@ TEST(GenExpressions, InexpressibleConstructsFailTheFile) {
         {callStmt(call("f", {val(regex)})), "regular-expression literal"},
         {assign(id("r"), val(el("Constant", "", el("regex", "arg00=\"DIVIDE\" arg02=\"DIVIDE\"",
                                                      el("regexchar", "arg00=\"ID:'a'\"") +
-                                                         el("regexflags", "arg00=\"ID:'i'\""))))),
-         "flags i"},
+                                                         el("regexflags", "arg00=\"ID:'ix'\""))))),
+         "flags ix"},
+        {assign(id("r"), val(el("Constant", "", el("regex", "arg00=\"DIVIDE\" arg02=\"DIVIDE\"",
+                                                     el("regexchar", "arg00=\"ID:'a'\"") +
+                                                         el("regexflags", "arg00=\"ID:'gig'\""))))),
+         "flags gig"},
         {assign(id("t"), val(el("FunctionCall", "name=\"\"", el("CallArguments", "", val(id("x")))))), "typeof"},
         {assign(id("x"), val(el("Identifier", ""))), "without text"},
     };
@@ -262,12 +269,15 @@ TEST(GenExpressions, IdTranslate) {
 // Regular-expression literals from script text keep their blanks and may hold quotes.
 TEST(GenExpressions, RegularExpressionLiteralsFromScriptText) {
     const corvane::qs::ParseOutcome p = corvane::qs::parseToXml(
-        "function f(s) { var a = /a b/g; var b = s.replace(/'/g, \"''\"); var c = s.split(/[\\/ ]/); return 6 / 2 / 3; }",
+        "function f(s) { var a = /a b/g; var b = s.replace(/'/g, \"''\"); var c = s.split(/[\\/ ]/); return 6 / 2 / 3; "
+        "var d = /a/mi; var e = s.replace(/x/i, \"y\").length; }",
         "re.qs");
     ASSERT_TRUE(p.ok) << p.errors.join('\n');
     const QString got = convert(p.xml);
     EXPECT_TRUE(got.contains("a = RegExp(u\"a b\")\n")) << got;
-    EXPECT_TRUE(got.contains("b = s.replace(RegExp(u\"'\"), u\"''\")\n")) << got;
-    EXPECT_TRUE(got.contains("c = s.split(RegExp(u\"[\\\\/ ]\"))\n")) << got;
+    EXPECT_TRUE(got.contains("b = qsa_replace(s, RegExp(u\"'\"), u\"''\")\n")) << got;
+    EXPECT_TRUE(got.contains("c = s.split(RegExp(u\"[\\\\/ ]\", u\"\"))\n")) << got;
+    EXPECT_TRUE(got.contains("d = RegExp(u\"a\", u\"mi\")\n")) << got;
+    EXPECT_TRUE(got.contains("e = qsa_length(qsa_replace(s, RegExp(u\"x\", u\"i\"), u\"y\"))\n")) << got;
     EXPECT_TRUE(got.contains("return 6 / 2 / 3\n")) << got;
 }

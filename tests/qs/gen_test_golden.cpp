@@ -11,7 +11,7 @@ using corvane::qs::compilePythonModule;
 namespace {
 
 QString header() {
-    return "# -*- coding: utf-8 -*-\n# QS converter version 2\nfrom corvanelib.qsa import *\n\n#/** @file */\n\n";
+    return "# -*- coding: utf-8 -*-\n# QS converter version 3\nfrom corvanelib.qsa import *\n\n#/** @file */\n\n";
 }
 
 void expectCompiles(const QString& text) {

@@ -41,4 +41,8 @@ TEST(GenProgram, DemoScriptsAreConvertedByTheProgramAtItsStart) {
     EXPECT_TRUE(text.contains("texto = qsa_arg(qsa_arg(util.translate(u\"scripts\", u\"%2 de %1\"), total), activos)\n"))
         << text;
     EXPECT_TRUE(text.contains("if qsa_eq(total, u\"0\") or ( ( activos := activos + 1 ) - 1 ) > total:\n")) << text;
+    EXPECT_TRUE(text.contains("corto = qsa_replace(qsa_replace(nombre, RegExp(u\"^\\\\s*sr\\\\.?\\\\s+\", u\"i\"), u\"\"), "
+                              "RegExp(u\" +\"), u\" \")\n"))
+        << text;
+    EXPECT_TRUE(text.contains("if qsa_bitand(marcas, 1):\n")) << text;
 }

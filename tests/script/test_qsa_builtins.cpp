@@ -169,6 +169,16 @@ cases = [
     ("replace every match", lambda: RegExp("a").replace("banana", "o"), "bonono"),
     ("replace with a group", lambda: RegExp("(\\w+)@").replace("ana@x", "$1 at "), "ana at x"),
     ("bad pattern", lambda: RegExp("("), ("raises", "ValueError")),
+    # a literal's flags (the converter hands them on; /x/g is RegExp("x"))
+    ("i ignores case", lambda: qsa_replace("abcABC", RegExp("b", "gi"), "x"), "axcAxC"),
+    ("without g the first match", lambda: qsa_replace("abcabc", RegExp("b", ""), "x"), "axcabc"),
+    ("without flags every match", lambda: qsa_replace("abcabc", RegExp("b"), "x"), "axcaxc"),
+    ("m: ^ at line starts", lambda: qsa_replace("a\nb\nb", RegExp("^b$", "gm"), "X"), "a\nX\nX"),
+    ("no m: ^ at the start only", lambda: qsa_replace("a\nb", RegExp("^b", ""), "X"), "a\nb"),
+    ("groups, $& and $$", lambda: qsa_replace("Hola", RegExp("(o)(l)", "i"), "$2$1$&$$"), "Hlool$a"),
+    ("flags seen", lambda: (lambda r: (r.global_, r.ignoreCase, r.multiline))(RegExp("a", "mi")),
+     (False, True, True)),
+    ("search with i", lambda: RegExp("B+", "i").search("abbc"), 1),
 ]
 )PY")),
               QStringList());

@@ -33,3 +33,12 @@ function resumen(total, activos)
         texto += " (revisar)";
     return texto;
 }
+
+function nombreCorto(nombre, marcas)
+{
+    // a title in any case goes once; the marks are whole 32-bit numbers even from a text
+    var corto = nombre.replace(/^\s*sr\.?\s+/i, "").replace(/ +/g, " ");
+    if (marcas & 1)
+        corto += " *";
+    return corto;
+}

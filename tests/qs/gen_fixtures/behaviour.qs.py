@@ -1,5 +1,5 @@
 # -*- coding: utf-8 -*-
-# QS converter version 2
+# QS converter version 3
 from corvanelib.qsa import *
 
 #/** @file */

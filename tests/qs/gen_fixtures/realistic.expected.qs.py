@@ -1,5 +1,5 @@
 # -*- coding: utf-8 -*-
-# QS converter version 2
+# QS converter version 3
 from corvanelib.qsa import *
 
 #/** @file */
@@ -99,7 +99,7 @@ class FormInternalObj(FormDBWidget):
             cursor.commit()
         except Exception as e:
             e = traceback.format_exc()
-            MessageBox.warning(ustr( u"Error: " , e ), MessageBox.Ok | MessageBox.Cancel, MessageBox.NoButton)
+            MessageBox.warning(ustr( u"Error: " , e ), qsa_bitor(MessageBox.Ok, MessageBox.Cancel), MessageBox.NoButton)
         
         msg = qsa_arg(qsa_arg(util.translate(u"scripts", u"%1 de %2"), i), total)
         t = ( ( u"no" if ( total == 0 ) else u"si" ) )

@@ -362,11 +362,23 @@ class Date(object):
 
 
 class qsaRegExp(_corvane.qsaRegExp):
-    pass
+    global_ = True
+    ignoreCase = False
+    multiline = False
 
 
-def RegExp(strRE):
-    return qsaRegExp(_corvane.qsaRegExp.stripDelimiters(strRE))
+def RegExp(strRE, flags=None):
+    """A pattern; with flags (the script language's g, i and m) as a literal /strRE/flags."""
+    pattern = _corvane.qsaRegExp.stripDelimiters(strRE)
+    if flags is None:
+        return qsaRegExp(pattern)
+    flags = str(flags)
+    inline = "".join(f for f in "im" if f in flags)
+    r = qsaRegExp("(?%s)%s" % (inline, pattern) if inline else pattern)
+    r.global_ = "g" in flags
+    r.ignoreCase = "i" in flags
+    r.multiline = "m" in flags
+    return r
 
 
 class File(_corvane.File):

@@ -3,13 +3,16 @@
 # They give converted scripts the run-time meaning the script language has where
 # Python's own operators differ: comparisons that convert between text and number,
 # QString's numbered %1..%99 substitution, increments inside expressions of
-# attributes and items, and the remainder that keeps the dividend's sign.
+# attributes and items, the remainder that keeps the dividend's sign, and the bitwise
+# operators on 32-bit integers, a text's replace with a regular expression's flags.
 import math
+import operator
 import re
 
 __all__ = [
     "qsa_eq", "qsa_ne", "qsa_lt", "qsa_le", "qsa_gt", "qsa_ge",
     "qsa_arg", "qsa_incattr", "qsa_incitem", "qsa_mod", "qsa_delete", "qsa_with_get", "qsa_instance_value",
+    "qsa_bitand", "qsa_bitor", "qsa_bitxor", "qsa_lshift", "qsa_rshift", "qsa_replace",
 ]
 
 _NUMBER = re.compile(r"[+-]?(?:\d+\.?\d*(?:[eE][+-]?\d+)?|\.\d+(?:[eE][+-]?\d+)?|Infinity)")
@@ -194,3 +197,83 @@ class qsa_instance_value(object):
         if obj is not None:
             obj.__dict__[self.name] = value
         return value
+
+
+def _to_int32(v):
+    """ToInt32 of the script language: the number modulo 2**32 as a signed 32-bit integer
+    (NaN and the infinities give 0)."""
+    n = _to_number(v)
+    if not isinstance(n, int):
+        if math.isnan(n) or math.isinf(n):
+            return 0
+        n = int(n)  # towards zero
+    n &= 0xFFFFFFFF
+    return n - 0x100000000 if n & 0x80000000 else n
+
+
+_INT32 = range(-0x80000000, 0x80000000)
+
+
+def _bitwise(a, b, op):
+    if type(a) is bool:
+        a = int(a)
+    if type(b) is bool:
+        b = int(b)
+    # 32-bit integers (Qt's enumerations among them, which keep their flag types)
+    if isinstance(a, int) and isinstance(b, int) and a in _INT32 and b in _INT32:
+        return op(a, b)
+    plain = (int, float, str, type(None))
+    if not isinstance(a, plain) or not isinstance(b, plain):
+        try:
+            return op(a, b)  # values with an operator of their own (Qt's flags)
+        except TypeError:
+            pass
+    return op(_to_int32(a), _to_int32(b))
+
+
+def qsa_bitand(a, b):
+    """a & b of the script language: both operands as 32-bit integers."""
+    return _bitwise(a, b, operator.and_)
+
+
+def qsa_bitor(a, b):
+    return _bitwise(a, b, operator.or_)
+
+
+def qsa_bitxor(a, b):
+    return _bitwise(a, b, operator.xor)
+
+
+def qsa_lshift(a, b):
+    return _to_int32(_to_int32(a) << (_to_int32(b) & 31))
+
+
+def qsa_rshift(a, b):
+    return _to_int32(a) >> (_to_int32(b) & 31)
+
+
+_GROUP = re.compile(r"\$(\$|&|\d)")
+
+
+def qsa_replace(text, pattern, new):
+    """text.replace(/.../flags, new): every match with the g flag, else the first one; $1..$9,
+    $& and $$ in new as the script language reads them. A pattern made without flags
+    (RegExp("x")) replaces every match, as the namespace's RegExp does."""
+    if getattr(pattern, "global_", True):
+        return pattern.replace(text, new)
+    text = "" if text is None else str(text)
+    pos = pattern.search(text)
+    if pos < 0:
+        return text
+    found = pattern.cap(0) or ""
+
+    def group(m):
+        g = m.group(1)
+        if g == "$":
+            return "$"
+        if g == "&":
+            return found
+        value = pattern.cap(int(g))
+        return "" if value is None else value
+
+    return text[:pos] + _GROUP.sub(group, str(new)) + text[pos + len(found):]

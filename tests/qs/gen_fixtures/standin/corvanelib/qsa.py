@@ -1,4 +1,5 @@
 # A small stand-in of the script namespace for the converter's behaviour tests.
+import re
 import traceback
 
 from qsahelpers import *  # noqa: F401,F403  (the real namespace re-exports them too)
@@ -87,3 +88,28 @@ class Date(object):
 class FormDBWidget(object):
     def __init__(self, *args):
         self._class_init()
+
+
+class RegExp(object):
+    # the namespace's RegExp over Python's own expressions: search, cap, replace, flags
+    def __init__(self, strRE, flags=None):
+        self.global_ = flags is None or "g" in flags
+        options = 0
+        if flags and "i" in flags:
+            options |= re.IGNORECASE
+        if flags and "m" in flags:
+            options |= re.MULTILINE
+        self.re_ = re.compile(strRE, options)
+        self.match_ = None
+
+    def search(self, text):
+        self.match_ = self.re_.search(text)
+        return self.match_.start() if self.match_ else -1
+
+    def cap(self, i):
+        if not self.match_ or i > (self.re_.groups or 0):
+            return None
+        return self.match_.group(i)
+
+    def replace(self, target, new):
+        return self.re_.sub(re.sub(r"\$(\d)", r"\\\1", new), target)
