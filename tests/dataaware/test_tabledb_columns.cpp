@@ -225,7 +225,7 @@ TEST_F(TableCols, FilterGridHasAnEditorPerFieldType) {
     ASSERT_TRUE(w->tabFilterLoaded());
     QHash<QString, int> rowOf;
     for (int r = 0; r < grid->rowCount(); ++r) rowOf.insert(grid->item(r, 0)->text(), r);
-    EXPECT_EQ(rowOf.size(), 15);
+    EXPECT_EQ(rowOf.size(), 16) << QStringList(rowOf.keys()).join(QLatin1Char(',')).toStdString();
     auto conds = [&](const char* h) { return qobject_cast<QComboBox*>(grid->cellWidget(rowOf.value(h), 1)); };
     auto editor = [&](const char* h) { return grid->cellWidget(rowOf.value(h), 2); };
     ASSERT_TRUE(conds("Nombre"));
