@@ -120,6 +120,21 @@ void writeElement(QXmlStreamWriter& w, const XmlElement& e) {
 
 }  // namespace
 
+QSizePolicy::Policy sizePolicyOf(int value, QSizePolicy::Policy fallback) {
+    switch (value) {
+    case QSizePolicy::Fixed:
+    case QSizePolicy::Minimum:
+    case QSizePolicy::Maximum:
+    case QSizePolicy::Preferred:
+    case QSizePolicy::MinimumExpanding:
+    case QSizePolicy::Expanding:
+    case QSizePolicy::Ignored:
+        return QSizePolicy::Policy(value);
+    default:
+        return fallback;
+    }
+}
+
 int debugLevel() { return debugLevel_; }
 void setDebugLevel(int level) { debugLevel_ = level; }
 
@@ -167,8 +182,8 @@ QVariant convertValue(const XmlElement& v, QObject* target, const IconMap* icons
         return size;
     }
     if (tag == QLatin1String("sizepolicy")) {
-        QSizePolicy policy(QSizePolicy::Policy(childInt(v, QStringLiteral("hsizetype"))),
-                           QSizePolicy::Policy(childInt(v, QStringLiteral("vsizetype"))));
+        QSizePolicy policy(sizePolicyOf(childInt(v, QStringLiteral("hsizetype")), QSizePolicy::Fixed),
+                           sizePolicyOf(childInt(v, QStringLiteral("vsizetype")), QSizePolicy::Fixed));
         policy.setHorizontalStretch(childInt(v, QStringLiteral("horstretch")));
         policy.setVerticalStretch(childInt(v, QStringLiteral("verstretch")));
         return policy;

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QPair>
+#include <QSizePolicy>
 #include <QString>
 #include <QVariant>
 
@@ -32,6 +33,9 @@ QVariant loadVariant(const XmlElement& element, QObject* target = nullptr, const
 QVariant convertValue(const XmlElement& value, QObject* target = nullptr, const IconMap* icons = nullptr);
 // The property's name attribute and its converted first child.
 QPair<QString, QVariant> loadProperty(const XmlElement& property, const IconMap* icons = nullptr);
+
+// The size policy a stored number names, or the fallback for a number that names none.
+QSizePolicy::Policy sizePolicyOf(int value, QSizePolicy::Policy fallback);
 
 // The boolean rule: true, false, or nothing with "Bool?:".
 QVariant toBool(const QString& text);

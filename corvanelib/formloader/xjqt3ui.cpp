@@ -511,7 +511,7 @@ void XJQt3Ui::addSpacer(const XmlElement& spacer, QLayout* layout, bool grid) {
         else if (prop.first == QLatin1String("sizeType") && prop.second.isValid()) sizeType = prop.second.toInt();
     }
     const bool horizontal = orientation == Qt::Horizontal;
-    const auto along = QSizePolicy::Policy(horizontal || spacerLegacy_ ? sizeType : int(QSizePolicy::Expanding));
+    const auto along = horizontal || spacerLegacy_ ? sizePolicyOf(sizeType, QSizePolicy::Expanding) : QSizePolicy::Expanding;
     auto* item = horizontal ? new QSpacerItem(hint.width(), hint.height(), along, QSizePolicy::Fixed)
                             : new QSpacerItem(hint.width(), hint.height(), QSizePolicy::Fixed, along);
     if (grid) {

@@ -82,6 +82,12 @@ TEST(FormValues, SizePolicyAndFont) {
     EXPECT_EQ(p.horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(p.verticalPolicy(), QSizePolicy::Fixed);
     EXPECT_EQ(p.horizontalStretch(), 2);
+    // A number that names no policy is read as Fixed, never as a value outside the enumeration.
+    const QSizePolicy odd = loadVariant(parse(QStringLiteral(
+        "<property name='sizePolicy'><sizepolicy><hsizetype>9</hsizetype><vsizetype>13</vsizetype>"
+        "</sizepolicy></property>"))).value<QSizePolicy>();
+    EXPECT_EQ(odd.horizontalPolicy(), QSizePolicy::Fixed);
+    EXPECT_EQ(odd.verticalPolicy(), QSizePolicy::Ignored);
     const QFont f = loadVariant(parse(QStringLiteral(
         "<property name='font'><font><family>Sans</family><pointsize>13</pointsize><bold>1</bold>"
         "<underline>1</underline></font></property>"))).value<QFont>();
