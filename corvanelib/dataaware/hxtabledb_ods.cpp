@@ -77,7 +77,7 @@ QString HXTableDB::exportOds() {
     KZOdsSpreadSheet sheetDoc(&gen);
     KZOdsSheet sheet(&sheetDoc, mtd->alias());
     UserPrompt& prompt = UserPrompt::get();
-    prompt.progressStart(tr("Procesando"), tr("Procesando"), rows);
+    prompt.progressStartCancelable(tr("Procesando"), tr("Procesando"), rows, tr("Cancelar"));
     prompt.progressSet(1);
     QHeaderView* head = tableRecords_->horizontalHeader();
     QList<HXFieldMetaDataPtr> columns;
@@ -97,7 +97,8 @@ QString HXTableDB::exportOds() {
         }
         row.close();
     }
-    for (int r = 0; r < rows; ++r) {
+    // A cancel ends the rows early; the file still holds the rows so far.
+    for (int r = 0; r < rows && !prompt.progressCanceled(); ++r) {
         KZOdsRow row(&sheet);
         for (const auto& f : columns) {
             const QVariant v = model->value(r, f->name());

@@ -292,6 +292,20 @@ TEST_F(TableCols, ExportEmbedsPictures) {
     QFile::remove(file);
 }
 
+// A cancel in the progress ends the rows; the heading so far is still written and opened.
+TEST_F(TableCols, ACancelledExportWritesTheRowsSoFar) {
+    HXTableDB* w = widget();
+    prompt.cancelProgress = true;
+    const QString file = w->exportOds();
+    prompt.cancelProgress = false;
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(prompt.asked.contains("cancel:Cancelar"));
+    const QString content = contentXml(file);
+    EXPECT_TRUE(content.contains("Código")) << content.toStdString();
+    EXPECT_EQ(content.count("<table:table-row"), 1) << content.toStdString();
+    QFile::remove(file);
+}
+
 TEST_F(TableCols, ExportOfAFixtureGridPassesTheSpreadsheetChecks) {
     HXTableDB* w = widget();
     const QString file = w->exportOds();
