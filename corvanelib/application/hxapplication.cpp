@@ -180,6 +180,10 @@ void HXApplication::staticLoaderSetup() {
     if (needsProject("staticLoaderSetup")) project_->staticLoaderSetup();
 }
 
+QWidget* HXApplication::createUI(const QString& n, QWidget* parent) {
+    return needsProject("createUI") ? project_->createUI(n, parent) : nullptr;
+}
+
 void HXApplication::mrProper() {
     if (XJConnection* conn = db()) conn->Mr_Proper();
 }
@@ -394,7 +398,8 @@ HXModTranslator* HXApplication::createModTranslator(const QString& idM, const QS
         HXTranslatorSource* source = translatorSource();
         if (!source) return nullptr;
         const std::optional<QString> key = source->shaOfFile(idM + QLatin1Char('.') + lang + QStringLiteral(".ts"));
-        if (key || idM == QLatin1String("sys")) {
+        // The C locale has no catalogue of its own: the system module's source texts serve.
+        if (key || (idM == QLatin1String("sys") && lang != QLatin1String("C"))) {
             HXModTranslator* tor = source->create(this, idM + QLatin1Char('_') + lang, lang == QLatin1String("multilang"));
             if (tor && tor->loadTsContent(key.value_or(QString()))) return tor;
             delete tor;

@@ -100,6 +100,8 @@ public:
     void evaluateProject();
     void popupWarn(const QString& message, const QVariantMap& scriptCalls = QVariantMap());
     void staticLoaderSetup();
+    // A form file of the project built into parent (null: a new top-level widget).
+    QWidget* createUI(const QString& n, QWidget* parent = nullptr);
     void mrProper();
     void showConsole();
     bool consoleShown() const;

@@ -174,7 +174,8 @@ TEST(SysModule, WindowFormHasMenusToolBarAndConnections) {
 
 // Classes the form loader builds (the legacy set, Qt's own, the data-aware widgets).
 const QSet<QString> kKnownClasses = {"QWidget", "QDialog", "QMainWindow", "QToolButton", "QPushButton", "QCheckBox",
-                                     "QLabel", "QLineEdit", "QTextEdit", "QTable", "HXTableDB", "HXFieldDB"};
+                                     "QLabel", "QLineEdit", "QTextEdit", "QTable", "HXTableDB", "HXFieldDB",
+                                     "QLayoutWidget", "QTabWidget", "QGroupBox", "QComboBox"};
 
 struct FormCase {
     const char* file;
@@ -194,8 +195,14 @@ TEST(SysModule, FormsAreDesigner3WithTheirNamedWidgets) {
         {"hxareas", {"fdbIdArea", "fdbDescripcion"}},
         {"hxusers", {"fdbIdUser", "fdbIdGroup"}},
         {"hxgroups", {"fdbIdGroup", "tdbUsers", "toolButtonInsert"}},
-        {"HXStaticLoaderUI", {"chkEnabled", "tblDirs"}},
-        {"rucomportamiento", {"cbActionsMenuRed", "leCallFunction"}},
+        {"HXStaticLoaderUI",
+         {"lblBdTop", "chkEnabled", "pixOn", "pixOff", "pbAddDir", "pbModDir", "pbDelDir", "tblDirs", "pbOk", "pbNo"}},
+        {"rucomportamiento",
+         {"tabLocales", "tabGlobales", "cbHXTableDoubleClick", "cbHXTableShortCut", "cbHXTableExport2Calc", "leMaxPixImages",
+          "leColorObligatorio", "pbColorObligatorio", "cbAutoComp", "cbActionsMenuRed", "leCallFunction", "cbIsDebuggerMode",
+          "cbSLConsola", "cbSLInterface", "cbParseProject", "cbParseModulesOnLoad", "cbDeleteCache", "cbSpacerLegacy",
+          "cbMobileMode", "cbKugarParser", "cbKugarDebugMode", "cbTranslationsFromQm", "leKugarTempDir", "pbKugarTempDir",
+          "cbKeepGeneralCache", "leVerticalName", "cbPosInfo", "cbHXLargeMode", "pbGuardar", "pbCancelar"}},
         {"mainwindow", {}},
         {"sys", {}},
     };
