@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTextBrowser>
@@ -451,6 +452,77 @@ TEST_F(SysAdmin, QuestionRemembersTheAnswerAndLocksShowTheirTable) {
     EXPECT_EQ(prompt.asked.last(), QStringLiteral("dialog:Bloqueos de la base de datos"));
     EXPECT_TRUE(html.contains(QStringLiteral("Registro bloqueado"))) << html.toStdString();
     EXPECT_TRUE(html.contains(QStringLiteral("42")));
+}
+
+}  // namespace
+
+namespace {
+
+// The record forms' scripts with a stand-in cursor and the forms' children.
+TEST_F(SysAdmin, ModuleAndFileRecordFormsLoadExportAndEdit) {
+    writeModule(dir.path(), QStringLiteral("citas"));
+    ASSERT_TRUE(exec(QStringLiteral(
+        "from PyQt5 import QtWidgets\n"
+        "class Cur(object):\n"
+        "    Browse = 3\n"
+        "    Edit = 1\n"
+        "    def __init__(self, values, mode=1):\n"
+        "        self.values = values\n"
+        "        self.mode = mode\n"
+        "    def modeAccess(self): return self.mode\n"
+        "    def commitBuffer(self): return True\n"
+        "    def checkIntegrity(self): return True\n"
+        "    def valueBuffer(self, n): return self.values.get(n)\n"
+        "    def setValueBuffer(self, n, v): self.values[n] = v\n"
+        "class Lineas(object):\n"
+        "    refreshed = 0\n"
+        "    def refresh(self): Lineas.refreshed += 1\n"
+        "def record(module, cursor, names):\n"
+        "    f = module.FormInternalObj()\n"
+        "    kids = {n: QtWidgets.QPushButton() for n in names}\n"
+        "    kids['log'] = TextEdit()\n"
+        "    kids['contenido'] = TextEdit()\n"
+        "    kids['lineas'] = Lineas()\n"
+        "    f.cursor = lambda: cursor\n"
+        "    f.child = lambda n: kids.get(n)\n"
+        "    return f, kids\n")));
+    // Browse mode: both buttons off.
+    EXPECT_EQ(py("f, kids = record(adm_hxmodules, Cur({'idmodulo': 'citas'}, Cur.Browse), ['botonCargar', 'botonExportar', 'idMod'])\n"
+                 "f.iface.init()",
+                 "(kids['botonCargar'].isEnabled(), kids['botonExportar'].isEnabled())"),
+              "(False, False)");
+    // Loading the folder into the edited module, then exporting it.
+    ASSERT_TRUE(exec(QStringLiteral("from corvanelib.qsa import util\n"
+                                    "util.sqlInsert('hxareas', ['idarea', 'descripcion', 'bloqueo'], ['ofi', 'Oficina', True])\n"
+                                    "util.sqlInsert('hxmodules', ['idmodulo', 'idarea', 'descripcion', 'version', 'bloqueo'],"
+                                    " ['citas', 'ofi', 'Citas', '1.0', True])\n")));
+    EXPECT_EQ(py(QStringLiteral("f, kids = record(adm_hxmodules, Cur({'idmodulo': 'citas'}), ['botonCargar', 'botonExportar', 'idMod'])\n"
+                                "loaded = f.cargarDeDisco(%1)")
+                     .arg(pyText(dir.filePath("citas"))),
+                 "(loaded, kids['log'].toPlainText().split('\\n')[-1], Lineas.refreshed)"),
+              "(True, '* Carga finalizada.', 1)");
+    EXPECT_EQ(count("SELECT count(*) FROM hxfiles WHERE idmodulo = 'citas'"), 6);
+    EXPECT_EQ(py("", "f.cargarDeDisco('')"), "False");
+    QDir().mkpath(dir.filePath("fuera"));
+    EXPECT_EQ(py(QStringLiteral("exported = f.exportarADisco(%1)").arg(pyText(dir.filePath("fuera"))),
+                 "(exported, kids['log'].toPlainText().split('\\n')[-1])"),
+              "(True, '* Exportación finalizada.')");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("fuera/citas/scripts/citas.qs")));
+
+    // The file record form: the text in the editor, sha computed from it, kept on accept.
+    EXPECT_EQ(py("g, gk = record(adm_hxfiles, Cur({'nombre': 'citas.qs', 'contenido': 'uno'}), ['botonEditar', 'pbXMLEditor', 'nombre'])\n"
+                 "g.iface.init()\n"
+                 "gk['contenido'].setText('dos')\n"
+                 "sha = g.iface.calculateField('sha')\n"
+                 "g.iface.acceptedForm()",
+                 "(gk['pbXMLEditor'].isEnabled(), sha == util.sha1('dos'), g.cursor().valueBuffer('contenido'))"),
+              "(False, True, 'dos')");
+    // Editing through the plain-text dialog takes the edited text back.
+    prompt.onDialog = [](QDialog* d) {
+        if (auto* e = d->findChild<QPlainTextEdit*>(QStringLiteral("editor"))) e->setPlainText(QStringLiteral("tres"));
+        return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(py("g.editarFichero()", "gk['contenido'].toPlainText()"), "'tres'");
 }
 
 }  // namespace
