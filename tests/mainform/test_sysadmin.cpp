@@ -425,6 +425,17 @@ TEST_F(SysAdmin, BehaviourSettingsStoreOnSaveAndNothingOnCancel) {
     EXPECT_EQ(py("ru._control('cbPosInfo').setChecked(False)\nru._control('pbGuardar').click()", "1"), "1");
     EXPECT_EQ(column("SELECT valor FROM hxsettings WHERE hxkey = 'PosInfo'"), QVariantList{QStringLiteral("False")});
     EXPECT_EQ(count("SELECT count(*) FROM hxsettings"), 3);
+    // Toggling the large-value mode asks; No keeps the mode, Yes changes it.
+    prompt.asked.clear();
+    prompt.answers = {QMessageBox::No};
+    py("ru = adm_rucomportamiento.FormInternalObj()\nru.main()\nru._control('cbHXLargeMode').setChecked(True)\n"
+       "ru._control('pbGuardar').click()", "1");
+    EXPECT_TRUE(prompt.askedFor(QStringLiteral("¿Desea cambiarlo?")));
+    EXPECT_EQ(column("SELECT valor FROM hxsettings WHERE hxkey = 'HXLargeMode'"), QVariantList{QStringLiteral("False")});
+    prompt.answers = {QMessageBox::Yes};
+    py("ru = adm_rucomportamiento.FormInternalObj()\nru.main()\nru._control('cbHXLargeMode').setChecked(True)\n"
+       "ru._control('pbGuardar').click()", "1");
+    EXPECT_EQ(column("SELECT valor FROM hxsettings WHERE hxkey = 'HXLargeMode'"), QVariantList{QStringLiteral("True")});
 }
 
 TEST_F(SysAdmin, QuestionRemembersTheAnswerAndLocksShowTheirTable) {

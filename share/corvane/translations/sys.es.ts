@@ -1237,5 +1237,15 @@ debe borrarlo antes de continuar</translation>
         <source>¿ Quiere salir de la aplicación ?</source>
         <translation>¿ Quiere salir de la aplicación ?</translation>
     </message>
+    <message>
+        <source>Cambiar el modo de las tablas HXLarge cambia la tabla donde se guardan las imágenes nuevas;
+las imágenes guardadas antes se siguen leyendo.
+
+¿Desea cambiarlo?</source>
+        <translation>Cambiar el modo de las tablas HXLarge cambia la tabla donde se guardan las imágenes nuevas;
+las imágenes guardadas antes se siguen leyendo.
+
+¿Desea cambiarlo?</translation>
+    </message>
 </context>
 </TS>

@@ -1201,5 +1201,12 @@ debe borrarlo antes de continuar</source>
         <source>¿ Quiere salir de la aplicación ?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Cambiar el modo de las tablas HXLarge cambia la tabla donde se guardan las imágenes nuevas;
+las imágenes guardadas antes se siguen leyendo.
+
+¿Desea cambiarlo?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
