@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTextBrowser>
+#include <QUrl>
 #include <deque>
 #include <functional>
 
@@ -534,6 +535,29 @@ TEST_F(SysAdmin, ModuleAndFileRecordFormsLoadExportAndEdit) {
         return int(QDialog::Accepted);
     };
     EXPECT_EQ(py("g.editarFichero()", "gk['contenido'].toPlainText()"), "'tres'");
+}
+
+}  // namespace
+
+namespace {
+
+// The update downloader fetches a file (a local URL here: no network peer in the
+// tests) with its progress, and reports a failed fetch without writing anything.
+TEST_F(SysAdmin, UpdaterFetchesAFileAndReportsAFailure) {
+    writeText(dir.filePath("origen/paquete.talmirpkg"), "contenido del paquete");
+    EXPECT_EQ(py(QStringLiteral("u = adm_sys.VelmikUpdater(%1, %2)\nok = u.download()")
+                     .arg(pyText(QUrl::fromLocalFile(dir.filePath("origen/paquete.talmirpkg")).toString()),
+                          pyText(dir.filePath("bajado.talmirpkg"))),
+                 "(ok, u.error())"),
+              "(True, '')");
+    QFile f(dir.filePath("bajado.talmirpkg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("contenido del paquete"));
+    EXPECT_EQ(py(QStringLiteral("u = adm_sys.VelmikUpdater(%1, %2)\nok = u.download()")
+                     .arg(pyText(QUrl::fromLocalFile(dir.filePath("no-existe")).toString()), pyText(dir.filePath("nada"))),
+                 "(ok, u.error().startswith('No se ha podido descargar'))"),
+              "(False, True)");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nada")));
 }
 
 }  // namespace

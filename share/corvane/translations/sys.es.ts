@@ -1247,5 +1247,13 @@ las imágenes guardadas antes se siguen leyendo.
 
 ¿Desea cambiarlo?</translation>
     </message>
+    <message>
+        <source>Descargando </source>
+        <translation>Descargando </translation>
+    </message>
+    <message>
+        <source>No se ha podido descargar </source>
+        <translation>No se ha podido descargar </translation>
+    </message>
 </context>
 </TS>

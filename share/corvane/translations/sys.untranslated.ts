@@ -1208,5 +1208,13 @@ las imágenes guardadas antes se siguen leyendo.
 ¿Desea cambiarlo?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Descargando </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No se ha podido descargar </source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
