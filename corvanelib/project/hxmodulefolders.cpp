@@ -152,6 +152,7 @@ bool HXModuleFolders::loadPattern(const QString& idModulo, const QString& folder
     const QDir dir(folder);
     if (!dir.exists()) return true;
     for (const QString& name : dir.entryList(QStringList{pattern}, QDir::Files, QDir::Name)) {
+        if (skipUntranslated_ && name.endsWith(QLatin1String("untranslated.ts"))) continue;
         if (!validModuleFileName(name)) return fail(QStringLiteral("Nombre de fichero no válido: %1").arg(name));
         QByteArray bytes;
         if (!readBytes(dir.filePath(name), &bytes)) return fail(QStringLiteral("Error leyendo fichero.\n%1").arg(dir.filePath(name)));
@@ -284,7 +285,7 @@ bool HXModuleFolders::loadModules(const QString& folder, const QStringList& modP
     return true;
 }
 
-bool HXModuleFolders::exportFolder(const QString& idModulo, const QString& folder) {
+bool HXModuleFolders::exportFolder(const QString& idModulo, const QString& folder, bool allReports) {
     if (folder.isEmpty()) return false;
     if (!conn_) return fail(QStringLiteral("Sin conexión"));
     if (!validModuleFileName(idModulo)) return fail(QStringLiteral("Identificador de módulo no válido: %1").arg(idModulo));
@@ -330,11 +331,13 @@ bool HXModuleFolders::exportFolder(const QString& idModulo, const QString& folde
         if (text.isEmpty()) continue;
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString ext = dot < 0 ? QString() : name.mid(dot);
-        if (!places.contains(ext) || !validModuleFileName(name)) {
+        const bool report = allReports && (ext == QLatin1String(".ar") || ext == QLatin1String(".jrxml") ||
+                                           ext == QLatin1String(".svg"));
+        if ((!places.contains(ext) && !report) || !validModuleFileName(name)) {
             log_ << QStringLiteral("* Omitiendo ") + name + QLatin1Char('.');
             continue;
         }
-        const QString sub = places.value(ext);
+        const QString sub = report ? QStringLiteral("reports") : places.value(ext);
         if (write(sub.isEmpty() ? target.filePath(name) : target.filePath(sub + QLatin1Char('/') + name), name, text))
             log_ << QStringLiteral("* Exportando ") + name + QLatin1Char('.');
     }

@@ -60,8 +60,11 @@ public:
     // Whether a file of that name and text is a module file that is stored.
     static bool isStoredFile(const QString& name, const QString& text);
 
-    // Writes module idModulo into folder/idModulo.
-    bool exportFolder(const QString& idModulo, const QString& folder);
+    // Writes module idModulo into folder/idModulo. allReports: ".ar", ".jrxml" and
+    // ".svg" files go to reports/ too (the export of all modules); else they are omitted.
+    bool exportFolder(const QString& idModulo, const QString& folder, bool allReports = false);
+    // An import leaves out catalogues named "*untranslated.ts" (default: loads store them).
+    void setSkipUntranslated(bool on) { skipUntranslated_ = on; }
 
     // Whether the text of a file of that name is kept as UTF-8.
     static bool isUtf8Text(const QString& name, const QByteArray& head);
@@ -79,6 +82,7 @@ private:
     XJConnection* conn_;
     QStringList log_;
     QString error_;
+    bool skipUntranslated_ = false;
 };
 
 }  // namespace corvane

@@ -324,12 +324,16 @@ TEST_F(SysAdmin, ExportAndImportOfAllModules) {
     HXSettings().writeEntry(QStringLiteral("scripts/sys/modLastModule_") + conn->DBName(), dir.filePath("citas/citas.mod"));
     ASSERT_EQ(py("", "adm_hxreloadlast.FormInternalObj().main()"), "True");
     ASSERT_TRUE(exec("from corvanelib.qsa import util\nutil.sqlInsert('hxsettings', ['hxkey', 'valor'], ['projectname', 'agenda'])"));
+    // A picture report the folder load does not know, exported by the export of all modules.
+    ASSERT_TRUE(conn->cursor()->execute(QStringLiteral(
+        "INSERT INTO hxfiles (nombre, idmodulo, sha, contenido, bloqueo) VALUES ('logo.svg', 'citas', 'X', '<svg/>', 1)")));
     QDir().mkpath(dir.filePath("out"));
     prompt.folder = dir.filePath("out");
     EXPECT_EQ(py("", "adm_sys.FormInternalObj().exportModules()"), "True");
     const QString target = dir.filePath("out/modulos_exportados_") + conn->DBName().section(QLatin1Char('/'), -1);
     EXPECT_TRUE(QFileInfo::exists(target + "/citas/scripts/citas.qs"));
     EXPECT_TRUE(QFileInfo::exists(target + "/citas/translations/citas.es.ts"));
+    EXPECT_TRUE(QFileInfo::exists(target + "/citas/reports/logo.svg"));
     QFile mv(target + "/mvproject.xml");
     ASSERT_TRUE(mv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(mv.readAll().contains("<mvproject name=\"agenda\"/>"));
@@ -338,7 +342,8 @@ TEST_F(SysAdmin, ExportAndImportOfAllModules) {
     EXPECT_EQ(py("", "adm_sys.FormInternalObj().exportModules()"), "False");
     EXPECT_TRUE(prompt.askedFor(target + QStringLiteral(" ya existe,\ndebe borrarlo antes de continuar")));
 
-    // The export imported back changes nothing: no backup row.
+    // The export imported back changes nothing: no backup row; an untranslated catalogue is left out.
+    writeText(target + "/citas/translations/citas.untranslated.ts", "<!DOCTYPE TS><TS></TS>");
     const int before = count("SELECT count(*) FROM hxfiles");
     prompt.folder = target;
     EXPECT_EQ(py("", "adm_sys.FormInternalObj().importModules()"), "True");
