@@ -76,6 +76,10 @@ QVariantMap HXApplication::modules() { return needsProject("modules") ? project_
 
 QString HXApplication::tmp_dir() { return needsProject("tmp_dir") ? project_->tempDir() : QString(); }
 
+void HXApplication::setTmpDir(const QString& dir) {
+    if (needsProject("setTmpDir")) project_->setTempDir(dir);
+}
+
 QVariant HXApplication::call(const QString& function, const QVariantList& args, QObject* context, bool showErrors) {
     if (!needsProject("call")) return QVariant();
     return project_->call(function, args, context, showErrors);

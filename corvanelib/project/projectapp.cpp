@@ -59,6 +59,7 @@ public:
     QString dbname() const override { return p_.dbname(); }
     QString version() const override { return QString::number(p_.version); }
     QString tempDir() const override { return p_.get_temp_dir(); }
+    void setTempDir(const QString& dir) override { p_.setTempDir(dir); }
 
     void setDebugLevel(int level) override { p_.setDebugLevel(level); }
     QString main_form_name() const override { return p_.main_form_name; }

@@ -98,6 +98,7 @@ public:
 // The forms of the system module are read from the source tree.
 class SysProject : public FakeProject {
 public:
+    void setTempDir(const QString& dir) override { calls << "setTempDir:" + dir; }
     QWidget* createUI(const QString& n, QWidget* parent) override {
         return formloader::createUI(QStringLiteral(CORVANE_SHARE_DIR "/corvane/forms/") + n, parent);
     }
@@ -400,11 +401,17 @@ TEST_F(SysAdmin, BehaviourSettingsStoreOnSaveAndNothingOnCancel) {
     EXPECT_EQ(py("", "(ru.w_.windowTitle(), ru._control('cbAutoComp').currentText(), ru._texto(ru._control('leColorObligatorio')),"
                      " ru._control('cbKugarParser').currentText(), ru._texto(ru._control('leKugarTempDir')))"),
               "('Opciones', 'Bajo Demanda (F4)', '#FFE9AD', 'kut2fpdf', '/tmp/corvane-fake')");
+    // The folder button uses the chosen temporary folder at once; Cancel still stores nothing.
+    prompt.folder = dir.filePath(QStringLiteral("temporal"));
+    EXPECT_EQ(py("ru._control('pbKugarTempDir').click()", "ru._texto(ru._control('leKugarTempDir'))"),
+              "'" + dir.filePath(QStringLiteral("temporal")) + "'");
+    EXPECT_TRUE(project.calls.contains("setTempDir:" + dir.filePath(QStringLiteral("temporal"))));
     // Cancel stores nothing.
     EXPECT_EQ(py("ru._control('cbHXTableShortCut').setChecked(True)\nru._control('pbCancelar').click()", "ru.w_.isVisible()"),
               "False");
     EXPECT_FALSE(HXSettings().readEntry(QStringLiteral("rucomportamiento/HXTableShortCut")).isValid());
     EXPECT_EQ(count("SELECT count(*) FROM hxsettings"), 0);
+    EXPECT_FALSE(HXSettings().readEntry(QStringLiteral("rucomportamiento/kugar_temp_dir")).isValid());
 
     EXPECT_EQ(py("ru = adm_rucomportamiento.FormInternalObj()\nru.main()\n"
                  "ru._control('cbHXTableShortCut').setChecked(True)\n"
