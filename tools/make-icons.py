@@ -2,6 +2,7 @@
 # Draws the program's own small icons (share/icons, the system module's images
 # and the action icons embedded in share/corvane/forms/sys.ui). Run by hand
 # when an icon is added: QT_QPA_PLATFORM=offscreen tools/make-icons.py
+# (with --missing it draws only the icons that are not there yet).
 import os
 import sys
 
@@ -22,8 +23,11 @@ GLYPHS = {
     "gtk-find.png": ("#555555", "⌕"), "gtk-copy.png": ("#3b6fd9", "⧉"), "gtk-print.png": ("#555555", "⎙"),
     "gtk-save.png": ("#3b6fd9", "⬇"), "gtk-open.png": ("#d9a13b", "▤"), "go-first.png": ("#3b6fd9", "⇤"),
     "go-previous.png": ("#3b6fd9", "←"), "go-next.png": ("#3b6fd9", "→"), "go-last.png": ("#3b6fd9", "⇥"),
-    "hxtable-data.png": ("#3b6fd9", "▦"), "hxtable-filter.png": ("#d9a13b", "▼"),
-    "hxtable-odf.png": ("#3a8f3a", "⬇"), "hxtable-clean.png": ("#c0392b", "✕"),
+    "gtk-clear.png": ("#7f8c8d", "⌫"), "gtk-go-back-ltr.png": ("#3b6fd9", "←"), "gtk-go-back-rtl.png": ("#3b6fd9", "→"),
+    "gtk-goto-first-ltr.png": ("#3b6fd9", "⇤"), "gtk-goto-last-ltr.png": ("#3b6fd9", "⇥"),
+    "gtk-paste.png": ("#3b6fd9", "▣"), "gtk-properties.png": ("#555555", "≡"), "gtk-refresh.png": ("#3b6fd9", "↻"),
+    "gtk-stop.png": ("#c0392b", "■"), "hxfielddb.png": ("#3b6fd9", "…"), "hxtable-clean.png": ("#7f8c8d", "⌫"),
+    "hxtable-data.png": ("#3b6fd9", "▦"), "hxtable-filter.png": ("#d9a13b", "▽"), "hxtable-odf.png": ("#3a8f3a", "▤"),
 }
 # Action icons of sys.ui: action name -> glyph.
 ACTIONS = {
@@ -62,8 +66,12 @@ def png_bytes(img):
 
 def main():
     app = QtWidgets.QApplication(sys.argv)  # noqa: F841
+    missing = "--missing" in sys.argv
     for name, (colour, glyph) in GLYPHS.items():
-        draw(32, colour, glyph).save(os.path.join(ICONS, name))
+        if not (missing and os.path.exists(os.path.join(ICONS, name))):
+            draw(32, colour, glyph).save(os.path.join(ICONS, name))
+    if missing:
+        return
     logo = QtGui.QImage(os.path.join(ICONS, "corvane-logo.png"))
     for s in (16, 24, 32, 48, 57, 64, 72, 128, 256):
         logo.scaled(s, s, QtCore.Qt.KeepAspectRatio, QtCore.Qt.SmoothTransformation).save(

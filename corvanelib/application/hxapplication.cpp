@@ -76,6 +76,10 @@ QVariantMap HXApplication::modules() { return needsProject("modules") ? project_
 
 QString HXApplication::tmp_dir() { return needsProject("tmp_dir") ? project_->tempDir() : QString(); }
 
+void HXApplication::setTmpDir(const QString& dir) {
+    if (needsProject("setTmpDir")) project_->setTempDir(dir);
+}
+
 QVariant HXApplication::call(const QString& function, const QVariantList& args, QObject* context, bool showErrors) {
     if (!needsProject("call")) return QVariant();
     return project_->call(function, args, context, showErrors);
@@ -178,6 +182,10 @@ void HXApplication::popupWarn(const QString& message, const QVariantMap&) {
 
 void HXApplication::staticLoaderSetup() {
     if (needsProject("staticLoaderSetup")) project_->staticLoaderSetup();
+}
+
+QWidget* HXApplication::createUI(const QString& n, QWidget* parent) {
+    return needsProject("createUI") ? project_->createUI(n, parent) : nullptr;
 }
 
 void HXApplication::mrProper() {
@@ -394,7 +402,8 @@ HXModTranslator* HXApplication::createModTranslator(const QString& idM, const QS
         HXTranslatorSource* source = translatorSource();
         if (!source) return nullptr;
         const std::optional<QString> key = source->shaOfFile(idM + QLatin1Char('.') + lang + QStringLiteral(".ts"));
-        if (key || idM == QLatin1String("sys")) {
+        // The C locale has no catalogue of its own: the system module's source texts serve.
+        if (key || (idM == QLatin1String("sys") && lang != QLatin1String("C"))) {
             HXModTranslator* tor = source->create(this, idM + QLatin1Char('_') + lang, lang == QLatin1String("multilang"));
             if (tor && tor->loadTsContent(key.value_or(QString()))) return tor;
             delete tor;

@@ -81,6 +81,8 @@ public:
     QVariantMap modules();
     QString commaSeparator() const { return comma_separator; }
     QString tmp_dir();
+    // A temporary folder chosen by the user, used from now on.
+    void setTmpDir(const QString& dir);
     QVariant call(const QString& function, const QVariantList& args = QVariantList(), QObject* context = nullptr,
                   bool showErrors = true);
     void execMainScript(const QString& actionName);
@@ -100,6 +102,8 @@ public:
     void evaluateProject();
     void popupWarn(const QString& message, const QVariantMap& scriptCalls = QVariantMap());
     void staticLoaderSetup();
+    // A form file of the project built into parent (null: a new top-level widget).
+    QWidget* createUI(const QString& n, QWidget* parent = nullptr);
     void mrProper();
     void showConsole();
     bool consoleShown() const;

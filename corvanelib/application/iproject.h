@@ -13,6 +13,7 @@
 #include <memory>
 
 class QSplashScreen;
+class QWidget;
 
 namespace corvane {
 
@@ -68,6 +69,11 @@ public:
 
     // Upkeep reached through the application object.
     virtual void staticLoaderSetup() = 0;
+    // The module manager's form building (a form file of the project) into parent;
+    // null when there is no such form.
+    virtual QWidget* createUI(const QString& /*n*/, QWidget* /*parent*/) { return nullptr; }
+    // A chosen temporary folder, used at once (the project's rule for its own folder applies).
+    virtual void setTempDir(const QString& /*dir*/) {}
     virtual void clearProject() = 0;  // empties actions, areas, modules, tables
     virtual QString activeModule() const = 0;
     virtual void setActiveModule(const QString& id) = 0;

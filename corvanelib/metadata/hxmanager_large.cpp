@@ -6,6 +6,8 @@
 #include "core/utils.h"
 #include "metadata/hxmanager.h"
 
+#include <QRegularExpression>
+
 namespace corvane {
 
 namespace {
@@ -91,11 +93,17 @@ QVariant HXManager::storeLargeValue(const HXTableMetaDataPtr& md, const QString&
 
 QVariant HXManager::fetchLargeValue(const QString& ref) {
     if (ref.isNull() || !ref.startsWith(QLatin1String("RK@")) || !db_) return QVariant();
-    QString large = QStringLiteral("hxlarge");
-    if (largePerTable(db_)) large = QStringLiteral("hxlarge_") + ref.section(QLatin1Char('@'), 1, 1);
-    if (!existsTable(large)) return QVariant();
-    const QVariant content = firstValue(
-        db_, QStringLiteral("SELECT contenido FROM %1 WHERE refkey = %2").arg(large, sqlvalue::quoted(ref)));
+    // The mode's table first, then the other: values stored before the mode was toggled stay reachable.
+    const QString shared = QStringLiteral("hxlarge");
+    const QString own = QStringLiteral("hxlarge_") + ref.section(QLatin1Char('@'), 1, 1);
+    QVariant content;
+    for (const QString& large : largePerTable(db_) ? QStringList{own, shared} : QStringList{shared, own}) {
+        // The table part of a reference comes from stored data: a plain name only.
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+        if (!plain.match(large).hasMatch() || !existsTable(large)) continue;
+        content = firstValue(db_, QStringLiteral("SELECT contenido FROM %1 WHERE refkey = %2").arg(large, sqlvalue::quoted(ref)));
+        if (content.isValid()) break;
+    }
     if (!content.isValid()) return QVariant();
     const std::optional<QString> path = cacheXPM(content.toString());
     return path ? QVariant(*path) : QVariant();

@@ -41,8 +41,17 @@ const QString HXDbDumper::kSeparator = QStringLiteral("\u00B6");
 HXDbDumper::HXDbDumper(XJConnection* conn, const QString& dirBase, QObject* parent)
     : QObject(parent), conn_(conn), dirBase_(dirBase.isEmpty() ? QDir::homePath() : dirBase) {
     if (!conn_)
-        if (Project* p = Project::instance()) conn_ = p->conn.get();
+        conn_ = projectConnection();
     fileName_ = genFileName();
+}
+
+QVariantMap HXDbDumper::connectionInfo() const {
+    if (!conn_) return {};
+    return {{QStringLiteral("driver"), conn_->driverNameToDriverAlias(conn_->driverName())},
+            {QStringLiteral("database"), conn_->DBName()},
+            {QStringLiteral("host"), conn_->host()},
+            {QStringLiteral("port"), conn_->port()},
+            {QStringLiteral("user"), conn_->user()}};
 }
 
 void HXDbDumper::setDirBase(const QString& dir) {

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace corvane {
 
@@ -43,6 +44,10 @@ public:
     bool dumpSQLiteCopy();
     bool launchProc(const QString& program, const QStringList& args,
                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+    // What the backup dialog shows: "driver" (the driver's alias), "database",
+    // "host", "port", "user"; never the password.
+    QVariantMap connectionInfo() const;
 
     bool stateOk() const { return ok_; }
     QString stateMsg() const { return msg_; }

@@ -33,8 +33,7 @@ bool readBytes(const QString& path, QByteArray* out) {
 }  // namespace
 
 HXModuleFolders::HXModuleFolders(XJConnection* conn, QObject* parent) : QObject(parent), conn_(conn) {
-    if (!conn_)
-        if (Project* p = Project::instance()) conn_ = p->conn.get();
+    if (!conn_) conn_ = projectConnection();
 }
 
 bool HXModuleFolders::fail(const QString& text) {
@@ -153,6 +152,7 @@ bool HXModuleFolders::loadPattern(const QString& idModulo, const QString& folder
     const QDir dir(folder);
     if (!dir.exists()) return true;
     for (const QString& name : dir.entryList(QStringList{pattern}, QDir::Files, QDir::Name)) {
+        if (skipUntranslated_ && name.endsWith(QLatin1String("untranslated.ts"))) continue;
         if (!validModuleFileName(name)) return fail(QStringLiteral("Nombre de fichero no válido: %1").arg(name));
         QByteArray bytes;
         if (!readBytes(dir.filePath(name), &bytes)) return fail(QStringLiteral("Error leyendo fichero.\n%1").arg(dir.filePath(name)));
@@ -200,7 +200,39 @@ bool HXModuleFolders::loadFolder(const QString& idModulo, const QString& folder)
     return true;
 }
 
-bool HXModuleFolders::loadModule(const QString& modPath) {
+QString HXModuleFolders::translateText(const QString& text, const QString& folder, const QString& module) {
+    if (!text.contains(QLatin1String("QT_TRANSLATE_NOOP"))) return text;
+    const QString source = untranslated(text);
+    if (!validModuleFileName(module)) return source;
+    const QString path = QDir(folder).filePath(QStringLiteral("translations/%1.%2.ts").arg(module, HXUtil::getIdioma()));
+    QByteArray bytes;
+    QDomDocument doc;
+    if (!readBytes(path, &bytes) || !setDomContent(doc, QString::fromUtf8(bytes))) return source;
+    const QDomNodeList messages = doc.elementsByTagName(QStringLiteral("message"));
+    for (int i = 0; i < messages.size(); ++i) {
+        const QDomElement m = messages.at(i).toElement();
+        if (m.firstChildElement(QStringLiteral("source")).text() != source) continue;
+        const QString tr = m.firstChildElement(QStringLiteral("translation")).text();
+        if (!tr.isEmpty()) return tr;
+    }
+    return source;
+}
+
+bool HXModuleFolders::hasArea(const QString& idArea) {
+    if (!conn_ || !validModuleFileName(idArea)) return false;
+    ModuleDb db(conn_);
+    const auto r = db.rows(QStringLiteral("SELECT idarea FROM hxareas WHERE idarea = %1").arg(db.lit(idArea)));
+    return r && !r->isEmpty();
+}
+
+bool HXModuleFolders::hasModule(const QString& idModulo) {
+    if (!conn_ || !validModuleFileName(idModulo)) return false;
+    ModuleDb db(conn_);
+    const auto r = db.rows(QStringLiteral("SELECT idmodulo FROM hxmodules WHERE idmodulo = %1").arg(db.lit(idModulo)));
+    return r && !r->isEmpty();
+}
+
+bool HXModuleFolders::loadModule(const QString& modPath, const QString& alias, const QString& areaName) {
     if (!conn_) return fail(QStringLiteral("Sin conexión"));
     const QVariantMap mod = readModDescription(modPath);
     if (mod.isEmpty()) return false;
@@ -221,9 +253,12 @@ bool HXModuleFolders::loadModule(const QString& modPath) {
     ModuleDb db(conn_);
     const auto areaRow = db.rows(QStringLiteral("SELECT idarea FROM hxareas WHERE idarea = %1").arg(db.lit(area)));
     if (!areaRow) return fail(db.error());
-    if (areaRow->isEmpty() && !db.registerArea(area, untranslated(mod.value(QStringLiteral("areaname")).toString())))
+    const QString areaDesc =
+        !areaName.isEmpty() ? areaName : translateText(mod.value(QStringLiteral("areaname")).toString(), folder, id);
+    const QString desc = !alias.isEmpty() ? alias : translateText(mod.value(QStringLiteral("alias")).toString(), folder, id);
+    if (areaRow->isEmpty() && !db.registerArea(area, areaDesc))
         return fail(QStringLiteral("Error al crear el área:\n") + area);
-    if (!db.registerModule(id, area, untranslated(mod.value(QStringLiteral("alias")).toString()),
+    if (!db.registerModule(id, area, desc,
                            mod.value(QStringLiteral("version")).toString(), icon))
         return fail(QStringLiteral("Error registrando el módulo ") + id);
     if (!loadModuleFiles(id, folder)) return false;
@@ -250,7 +285,7 @@ bool HXModuleFolders::loadModules(const QString& folder, const QStringList& modP
     return true;
 }
 
-bool HXModuleFolders::exportFolder(const QString& idModulo, const QString& folder) {
+bool HXModuleFolders::exportFolder(const QString& idModulo, const QString& folder, bool allReports) {
     if (folder.isEmpty()) return false;
     if (!conn_) return fail(QStringLiteral("Sin conexión"));
     if (!validModuleFileName(idModulo)) return fail(QStringLiteral("Identificador de módulo no válido: %1").arg(idModulo));
@@ -296,11 +331,13 @@ bool HXModuleFolders::exportFolder(const QString& idModulo, const QString& folde
         if (text.isEmpty()) continue;
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString ext = dot < 0 ? QString() : name.mid(dot);
-        if (!places.contains(ext) || !validModuleFileName(name)) {
+        const bool report = allReports && (ext == QLatin1String(".ar") || ext == QLatin1String(".jrxml") ||
+                                           ext == QLatin1String(".svg"));
+        if ((!places.contains(ext) && !report) || !validModuleFileName(name)) {
             log_ << QStringLiteral("* Omitiendo ") + name + QLatin1Char('.');
             continue;
         }
-        const QString sub = places.value(ext);
+        const QString sub = report ? QStringLiteral("reports") : places.value(ext);
         if (write(sub.isEmpty() ? target.filePath(name) : target.filePath(sub + QLatin1Char('/') + name), name, text))
             log_ << QStringLiteral("* Exportando ") + name + QLatin1Char('.');
     }

@@ -38,10 +38,19 @@ public:
     // The files of a module folder into module idModulo (which must exist).
     bool loadFolder(const QString& idModulo, const QString& folder);
     // A module from its ".mod": area and module rows, icon, then the folder's files.
-    bool loadModule(const QString& modPath);
+    // The descriptions are the ".mod"'s, translated with the module's own catalogue
+    // (translateText), unless alias / areaName are given.
+    bool loadModule(const QString& modPath, const QString& alias = QString(), const QString& areaName = QString());
     // Every ".mod" beneath folder (all when modPaths is empty, else those given);
     // each module all-or-nothing; false at the first module that fails.
     bool loadModules(const QString& folder, const QStringList& modPaths = QStringList());
+    // A description of the form QT_TRANSLATE_NOOP("context","text") in the catalogue
+    // folder/translations/module.<language>.ts: its translation when there is one,
+    // else the source text; any other text as it is.
+    static QString translateText(const QString& text, const QString& folder, const QString& module);
+    // Whether hxareas / hxmodules have that row (ids are checked first).
+    bool hasArea(const QString& idArea);
+    bool hasModule(const QString& idModulo);
     // The ".mod" files beneath a folder, sorted.
     static QStringList findModFiles(const QString& folder);
 
@@ -51,8 +60,11 @@ public:
     // Whether a file of that name and text is a module file that is stored.
     static bool isStoredFile(const QString& name, const QString& text);
 
-    // Writes module idModulo into folder/idModulo.
-    bool exportFolder(const QString& idModulo, const QString& folder);
+    // Writes module idModulo into folder/idModulo. allReports: ".ar", ".jrxml" and
+    // ".svg" files go to reports/ too (the export of all modules); else they are omitted.
+    bool exportFolder(const QString& idModulo, const QString& folder, bool allReports = false);
+    // An import leaves out catalogues named "*untranslated.ts" (default: loads store them).
+    void setSkipUntranslated(bool on) { skipUntranslated_ = on; }
 
     // Whether the text of a file of that name is kept as UTF-8.
     static bool isUtf8Text(const QString& name, const QByteArray& head);
@@ -70,6 +82,7 @@ private:
     XJConnection* conn_;
     QStringList log_;
     QString error_;
+    bool skipUntranslated_ = false;
 };
 
 }  // namespace corvane

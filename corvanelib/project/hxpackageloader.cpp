@@ -41,7 +41,7 @@ QString readerErrors(const KZUnpacker& reader) {
 HXPackageLoader::HXPackageLoader(XJConnection* conn, QObject* parent)
     : QObject(parent), conn_(conn), interactive_(UserPrompt::get().localDesktop()) {
     if (!conn_)
-        if (Project* p = Project::instance()) conn_ = p->conn.get();
+        conn_ = projectConnection();
 }
 
 bool HXPackageLoader::fail(const QString& text) {

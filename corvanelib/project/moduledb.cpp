@@ -1,5 +1,8 @@
 #include "project/moduledb.h"
 
+#include "cursor/hxsqlcursor.h"
+#include "project/project.h"
+
 #include <QRegularExpression>
 
 namespace corvane {
@@ -83,5 +86,11 @@ QString untranslated(const QString& text) {
 }
 
 bool validModuleId(const QString& id) { return validModuleFileName(id) && id != QLatin1String("sys"); }
+
+XJConnection* projectConnection() {
+    if (Project* p = Project::instance())
+        if (p->conn) return p->conn.get();
+    return HXSqlCursor::defaultConnection();
+}
 
 }  // namespace corvane

@@ -60,4 +60,8 @@ QString untranslated(const QString& text);
 // A module id as above, and never "sys".
 bool validModuleId(const QString& id);
 
+// The connection of the administration operations made without one: the
+// project's, else the one cursors made without one use.
+XJConnection* projectConnection();
+
 }  // namespace corvane

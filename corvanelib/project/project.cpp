@@ -230,7 +230,11 @@ Project::Project(const ProjectDisplay& dgi, QObject* parent) : QObject(parent), 
         return p ? dynamic_cast<HXAccessRules*>(p->acl()) : nullptr;
     });
     apppath = filedir(QStringLiteral(".."));
-    const QString stored = HXSettings().readEntry(QStringLiteral("rucomportamiento/kugar_temp_dir")).toString();
+    setTempDir(HXSettings().readEntry(QStringLiteral("rucomportamiento/kugar_temp_dir")).toString());
+    if (!dgi.localDesktop && dgi.extraProjectInit) dgi.extraProjectInit();
+}
+
+void Project::setTempDir(const QString& stored) {
     tmpdir_ = stored.isEmpty() ? filedir(QStringLiteral(".."), QStringLiteral("tempdata")) : stored;
     QDir dir(tmpdir_);
     if (!dir.exists()) {
@@ -246,7 +250,6 @@ Project::Project(const ProjectDisplay& dgi, QObject* parent) : QObject(parent), 
                 writeFileAtomic(QDir(tmpdir_).filePath(kTempMarker), QByteArray());
         }
     }
-    if (!dgi.localDesktop && dgi.extraProjectInit) dgi.extraProjectInit();
 }
 
 Project::~Project() {

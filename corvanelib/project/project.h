@@ -139,6 +139,9 @@ public:
     QString dbname() const override;
 
     QString get_temp_dir() const { return tmpdir_; }
+    // The temporary folder from a stored value (empty: "tempdata" of the working folder);
+    // a folder of the user's is never marked as the program's: it works in corvane-tmp inside.
+    void setTempDir(const QString& stored);
     QString getTempDir() const { return tmpdir_; }
     // The folder of the database in the cache: tmpdir/cache/<database>.
     QString cacheDir() const;

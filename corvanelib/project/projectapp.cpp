@@ -10,6 +10,8 @@
 #include "dgi/mainformmodule.h"
 #include "metadata/hxmanager.h"
 #include "project/hxmanagermodules.h"
+#include "project/hxstaticloader.h"
+#include "project/hxstaticloaderdialog.h"
 #include "project/project.h"
 #include "project/xmlaction.h"
 #include "qs/generator.h"
@@ -19,6 +21,7 @@
 #include "qs/qsfrontend.h"
 #include "sql/xjconnection.h"
 
+#include <QDialog>
 #include <QSplashScreen>
 #include <cstdio>
 
@@ -56,6 +59,7 @@ public:
     QString dbname() const override { return p_.dbname(); }
     QString version() const override { return QString::number(p_.version); }
     QString tempDir() const override { return p_.get_temp_dir(); }
+    void setTempDir(const QString& dir) override { p_.setTempDir(dir); }
 
     void setDebugLevel(int level) override { p_.setDebugLevel(level); }
     QString main_form_name() const override { return p_.main_form_name; }
@@ -109,8 +113,15 @@ public:
     void execMainScript(const QString& actionName) override {
         if (XMLActionPtr a = p_.actions.value(actionName)) a->execMainScript(actionName);
     }
+    // An action with a script and no form runs its script, as its window-form entry does.
     void openActionMasterForm(const QString& actionName) override {
-        if (XMLActionPtr a = p_.actions.value(actionName)) a->openDefaultForm();
+        XMLActionPtr a = p_.actions.value(actionName);
+        if (!a) return;
+        if (a->value(QStringLiteral("form")).isEmpty() && a->value(QStringLiteral("table")).isEmpty() &&
+            !a->value(QStringLiteral("scriptform")).isEmpty())
+            a->execMainScript(actionName);
+        else
+            a->openDefaultForm();
     }
     void rollbackOpenTransaction() override {
         if (p_.conn && p_.conn->transactionLevel() > 0) p_.conn->rollbackTransaction();
@@ -143,7 +154,24 @@ public:
         return value;
     }
 
-    void staticLoaderSetup() override {}
+    void staticLoaderSetup() override {
+        auto* m = mm();
+        auto* info = m ? dynamic_cast<KZStaticBdInfo*>(m->staticBdInfo()) : nullptr;
+        if (!info) return;
+        auto* dialog = new QDialog(kzApp() ? kzApp()->mainWidget() : nullptr);
+        QString error;
+        if (!m->createUI(QStringLiteral("HXStaticLoaderUI.ui"), nullptr, dialog, QString(), &error)) {
+            Logger::get(QStringLiteral("main.HXStaticLoader")).warning("staticLoaderSetup: %s", error);
+            delete dialog;
+            return;
+        }
+        HXStaticLoaderDialog(*info, dialog).exec();
+        delete dialog;
+    }
+    QWidget* createUI(const QString& n, QWidget* parent) override {
+        auto* m = mm();
+        return m ? m->createUI(n, nullptr, parent) : nullptr;
+    }
     void clearProject() override {
         p_.actions.clear();
         p_.areas.clear();

@@ -337,6 +337,25 @@ bool ModuleActions::load(QString* error) {
     XMLActionPtr own = XMLAction::moduleAction(project_, this, moduleName);
     project_.actions.insert(moduleName, own);
     enterLazy(moduleName, own, false, QStringLiteral("QSA.Module.") + moduleName, true);
+    // The scripts' sys forwards unknown names to the system script's form object.
+    if (moduleName == QLatin1String("sys") && !project_.scripts().nsHas(QStringLiteral("formsys"))) {
+        std::weak_ptr<XMLAction> weak = own;
+        PyRef loader = project_.scripts().newLoader(
+            [weak]() -> PyRef {
+                XMLActionPtr a = weak.lock();
+                if (!a) return PyRef::borrow(Py_None);
+                QString raised;
+                PyRef form = a->load(&raised);
+                if (!form) {
+                    if (!raised.isEmpty()) PyErr_SetString(PyExc_OSError, raised.toUtf8().constData());
+                    return form;
+                }
+                PyRef widget = attr(form.get(), "widget");
+                return !isNone(widget) ? widget : form;
+            },
+            QStringLiteral("QSA.Module.sys.Action.formsys"));
+        if (loader) project_.scripts().nsSet(QStringLiteral("formsys"), loader.get());
+    }
     for (const XmlElement& e : root->children) {
         auto action = std::make_shared<XMLAction>(project_, this, &e);
         const QString name = action->name();

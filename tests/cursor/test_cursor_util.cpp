@@ -107,7 +107,10 @@ TEST_F(UtilTest, LargeValuesRoundTripBySha1) {
 
     // Per-table mode makes hxlarge_<table>.
     exec("INSERT INTO hxsettings (hxkey, valor) VALUES ('HXLargeMode', 'True')");
-    EXPECT_FALSE(mgr()->fetchLargeValue(ref.toString()).isValid());
+    // A value stored before the toggle is still found, in the shared table.
+    EXPECT_EQ(mgr()->fetchLargeValue(ref.toString()).toString(), path);
+    // A reference naming no plain table is never read.
+    EXPECT_FALSE(mgr()->fetchLargeValue("RK@x' OR '1@" + HXUtil::sha1(xpm)).isValid());
     ASSERT_TRUE(mgr()->storeLargeValue(md, xpm).isValid());
     EXPECT_TRUE(mgr()->existsTable("hxlarge_tipos"));
     EXPECT_TRUE(mgr()->fetchLargeValue(ref.toString()).isValid());

@@ -4,6 +4,8 @@
 
 #include "../main/programrun.h"
 
+#include <QElapsedTimer>
+
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -34,7 +36,10 @@ struct LiveRun {
         p.setWorkingDirectory(folder);
         p.setReadChannel(QProcess::StandardError);
         p.start(QStringLiteral(CORVANE_EXE), args);
-        while (p.waitForReadyRead(60000) || p.state() == QProcess::Running) {
+        // A program that never says it is not waited for past three minutes.
+        QElapsedTimer clock;
+        clock.start();
+        while ((p.waitForReadyRead(60000) || p.state() == QProcess::Running) && clock.elapsed() < 180000) {
             err += QString::fromUtf8(p.readAllStandardError());
             if (err.contains(until)) {
                 reached = true;

@@ -3,9 +3,13 @@
 // the scripts, the catalogues and every icon the main window and the system
 // script name.
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTextCodec>
@@ -42,6 +46,32 @@ TEST(SysModule, EveryIconTheWindowAndScriptsNameExists) {
     for (const char* n : {"corvane/images/icono32.png", "corvane/images/icono48.png", "corvane/images/icono64.png",
                           "corvane/sys.xpm"})
         EXPECT_FALSE(QImage(kShare + '/' + n).isNull()) << n;
+}
+
+// Every icon the code and the system scripts load by name is shipped (logo files
+// looked for in the temporary folder and the splash screen are not icons).
+TEST(SysModule, EveryIconTheCodeNamesIsShipped) {
+    const QRegularExpression named(QStringLiteral("\"(?::/share/icons/)?([A-Za-z0-9_+-]+\\.png)\""));
+    const QSet<QString> notIcons = {"logo.png", "logo_mail.png", "splash.png"};
+    QStringList missing;
+    int seen = 0;
+    for (const QString& folder : {QStringLiteral(CORVANE_SOURCE_DIR "/corvanelib"), kShare + "/corvane/scripts"}) {
+        QDirIterator it(folder, {"*.cpp", "*.h", "*.py", "*.src"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto m = named.globalMatch(text); m.hasNext();) {
+                const QString name = m.next().captured(1);
+                if (notIcons.contains(name)) continue;
+                ++seen;
+                if (!QFileInfo::exists(kShare + "/icons/" + name) && !QFileInfo::exists(kShare + "/corvane/images/" + name))
+                    missing << QFileInfo(f.fileName()).fileName() + ": " + name;
+            }
+        }
+    }
+    EXPECT_GT(seen, 20);
+    EXPECT_EQ(missing, QStringList());
 }
 
 struct ActionRow {
@@ -174,7 +204,8 @@ TEST(SysModule, WindowFormHasMenusToolBarAndConnections) {
 
 // Classes the form loader builds (the legacy set, Qt's own, the data-aware widgets).
 const QSet<QString> kKnownClasses = {"QWidget", "QDialog", "QMainWindow", "QToolButton", "QPushButton", "QCheckBox",
-                                     "QLabel", "QLineEdit", "QTextEdit", "QTable", "HXTableDB", "HXFieldDB"};
+                                     "QLabel", "QLineEdit", "QTextEdit", "QTable", "HXTableDB", "HXFieldDB",
+                                     "QLayoutWidget", "QTabWidget", "QGroupBox", "QComboBox"};
 
 struct FormCase {
     const char* file;
@@ -194,8 +225,14 @@ TEST(SysModule, FormsAreDesigner3WithTheirNamedWidgets) {
         {"hxareas", {"fdbIdArea", "fdbDescripcion"}},
         {"hxusers", {"fdbIdUser", "fdbIdGroup"}},
         {"hxgroups", {"fdbIdGroup", "tdbUsers", "toolButtonInsert"}},
-        {"HXStaticLoaderUI", {"chkEnabled", "tblDirs"}},
-        {"rucomportamiento", {"cbActionsMenuRed", "leCallFunction"}},
+        {"HXStaticLoaderUI",
+         {"lblBdTop", "chkEnabled", "pixOn", "pixOff", "pbAddDir", "pbModDir", "pbDelDir", "tblDirs", "pbOk", "pbNo"}},
+        {"rucomportamiento",
+         {"tabLocales", "tabGlobales", "cbHXTableDoubleClick", "cbHXTableShortCut", "cbHXTableExport2Calc", "leMaxPixImages",
+          "leColorObligatorio", "pbColorObligatorio", "cbAutoComp", "cbActionsMenuRed", "leCallFunction", "cbIsDebuggerMode",
+          "cbSLConsola", "cbSLInterface", "cbParseProject", "cbParseModulesOnLoad", "cbDeleteCache", "cbSpacerLegacy",
+          "cbMobileMode", "cbKugarParser", "cbKugarDebugMode", "cbTranslationsFromQm", "leKugarTempDir", "pbKugarTempDir",
+          "cbKeepGeneralCache", "leVerticalName", "cbPosInfo", "cbHXLargeMode", "pbGuardar", "pbCancelar"}},
         {"mainwindow", {}},
         {"sys", {}},
     };
@@ -228,6 +265,31 @@ TEST(SysModule, CataloguesUnderEveryName) {
         const QDomElement root = readDoc(QStringLiteral("corvane/translations/sys.%1.ts").arg(lang), false).documentElement();
         EXPECT_EQ(root.tagName(), "TS") << lang;
         EXPECT_FALSE(root.firstChildElement("context").isNull()) << lang;
+    }
+}
+
+// Every text the system scripts, its forms and the administration code show is in
+// every catalogue (the generator's check), Spanish with its source texts.
+TEST(SysModule, CataloguesHoldEveryShownMessage) {
+    QProcess gen;
+    gen.start("/usr/bin/python3", {QStringLiteral(CORVANE_SOURCE_DIR "/tools/make-sys-catalogues.py"), "--check"});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    EXPECT_EQ(gen.exitCode(), 0) << gen.readAllStandardOutput().toStdString();
+    for (const char* lang : {"ca", "de", "en", "es", "eu", "fr", "gl", "it", "pt", "untranslated"}) {
+        const QDomDocument doc = readDoc(QStringLiteral("corvane/translations/sys.%1.ts").arg(lang), false);
+        QMap<QString, QString> sources;
+        const QDomNodeList messages = doc.elementsByTagName("message");
+        for (int i = 0; i < messages.size(); ++i) {
+            const QDomElement m = messages.at(i).toElement();
+            sources.insert(m.firstChildElement("source").text(), m.firstChildElement("translation").text());
+        }
+        for (const char* text : {"Copias de seguridad", "Este tipo de base de datos no soporta el volcado a disco.",
+                                 "Seleccione módulos a cargar", "Desactivar edición con doble click.",
+                                 "La carga de módulos se ha realizado con éxito.", "Configurar carga estática"}) {
+            ASSERT_TRUE(sources.contains(QString::fromUtf8(text))) << lang << ": " << text;
+            EXPECT_EQ(sources.value(QString::fromUtf8(text)), QString(lang) == "es" ? QString::fromUtf8(text) : QString())
+                << lang << ": " << text;
+        }
     }
 }
 

@@ -58,7 +58,7 @@ cases = [
     ("init without the business module", lambda: f.iface.init(), None),
     ("message box ignores a non-text", lambda: f.infoMsgBox(5), None),
     ("registry", registry, [1]),
-    ("later operations", lambda: (f.loadModules(), f.exportModules(), f.dumpDatabase()), (False, False, False)),
+    ("nothing chosen, nothing done", lambda: (f.loadModules(), f.exportModules(), f.importModules(False)), (False, False, False)),
 ]
 )PY")),
               QStringList());
