@@ -86,6 +86,9 @@ QVariant HXFormSearchDB::execSearch(const QString& field) {
     inExec_ = true;
     acceptingRejecting_ = false;
     showed = true;  // the master form's first-show init does not run here
+    // Armed before the show: an answer given while showing ends the run at once.
+    accepted_ = false;
+    loop = true;
     HXFormDB::showForm();
     // A grid bound at this show switched the cursor's edition on: a chosen row only chooses.
     if (cursor_) {
@@ -95,10 +98,8 @@ QVariant HXFormSearchDB::execSearch(const QString& field) {
     if (initFocusWidget_) initFocusWidget_->setFocus();
     if (!isClosing_) QTimer::singleShot(0, this, [this] { emitNotification(true); });
     if (iface_) QTimer::singleShot(300, this, [this] { callHook("init"); });
-    accepted_ = false;
-    loop = true;
     QPointer<HXFormSearchDB> self(this);
-    eventloop->exec();
+    if (loop) eventloop->exec();
     if (!self) return false;
     if (accepted_ && !field.isEmpty()) {
         inExec_ = false;

@@ -222,6 +222,33 @@ TEST_F(FormsTest, SearchFormFilterAndRun) {
     f->close();
 }
 
+// An answer given while the form is still being shown (a busy machine lets a
+// timer in there) ends the run: the search never waits for a second answer.
+TEST_F(FormsTest, SearchFormAnsweredDuringItsShowDoesNotWait) {
+    struct AcceptOnShow : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show) QMetaObject::invokeMethod(o, "accept", Qt::DirectConnection);
+            return false;
+        }
+    } acceptOnShow;
+    HXSqlCursor* c = cursor(HXSqlCursor::Browse);
+    c->setAction(action_);
+    c->select();
+    c->first();
+    auto* f = new HXFormSearchDB(QString(), c);
+    f->setup(false);
+    f->installEventFilter(&acceptOnShow);
+    bool waited = false;
+    QTimer::singleShot(3000, [&] {
+        waited = true;
+        QCoreApplication::exit();  // leaves every loop, also the search's
+    });
+    EXPECT_EQ(f->execSearch(QStringLiteral("codcliente")).toString(), QStringLiteral("000001"));
+    EXPECT_FALSE(waited);
+    f->removeEventFilter(&acceptOnShow);
+    f->close();
+}
+
 TEST_F(FormsTest, SearchFormEscAndTitleBarCloseAnswerFalse) {
     for (int how = 0; how < 3; ++how) {
         HXSqlCursor* c = cursor(HXSqlCursor::Browse);
