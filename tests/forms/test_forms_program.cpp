@@ -2,7 +2,8 @@
 // through -a; the forms' test module (hxtesttest, a fixture module stored beside
 // the demo) drives them from the notifications they send: it inserts a customer
 // through the record form, choosing its province in the search form behind the
-// field editor, edits it, and ends the program. The rows are read from the file
+// field editor, edits it (its name, balance and registration date typed in their
+// editors, another province chosen), and ends the program. The rows are read from the file
 // after the process has ended. The access rules stored in the database reach the
 // record form of the connecting user only.
 #include "../mainform/demorun.h"
@@ -24,13 +25,16 @@ struct DrivenDemo : Demo {
              loadModule(work.path(), QStringLiteral("demo.sqlite3"), QStringLiteral("hxtesttest"));
     }
     QString database() const { return work.filePath(QStringLiteral("demo.sqlite3")); }
-    // Runs corvane on the clientes action with the test module's plan, to its end.
+    // Runs corvane on the clientes action with the test module's plan, to its end,
+    // as a Spanish user (a comma before the decimals).
     Outcome run(const QString& plan, const QString& user = QString()) {
         const QString conn = user.isEmpty() ? QStringLiteral("demo.sqlite3")
                                             : user + QStringLiteral("::SQLite3@localhost:0/demo.sqlite3");
         return runCorvane(work.path(), {QStringLiteral("-c"), conn, QStringLiteral("-a"), QStringLiteral("clientes")},
                           {{QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config"))},
-                           {QStringLiteral("HXTESTTEST_PLAN"), plan}},
+                           {QStringLiteral("HXTESTTEST_PLAN"), plan},
+                           {QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8")},
+                           {QStringLiteral("LC_ALL"), QStringLiteral("es_ES.UTF-8")}},
                           120000);
     }
     QList<QStringList> rows(const QString& sql) {
@@ -84,6 +88,15 @@ TEST(FormsProgram, RecordFormInsertsAndEditsACustomerStoredInTheFile) {
                                "formClosed formRecordclientes",
                                "formReady formRecordclientes",
                                "record mode 1",
+                               "nombre shows Cliente editado buffer Cliente editado",
+                               "saldo shows 1234,5 buffer 1234.5",
+                               "fechaalta empty True",
+                               "fechaalta shows 24-12-2026 buffer 2026-12-24",
+                               "formReady formprovincias",
+                               "search over 2",
+                               "grid row 0",
+                               "formClosed formprovincias",
+                               "province chosen AL",
                                "formClosed formRecordclientes",
                                "done",
                                "formClosed formclientes"};
@@ -92,9 +105,10 @@ TEST(FormsProgram, RecordFormInsertsAndEditsACustomerStoredInTheFile) {
         if (line.startsWith(QLatin1String("hxtesttest: "))) said << line.mid(12);
     EXPECT_EQ(said, expected) << r.out.toStdString() << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("Traceback"))) << r.err.toStdString();
-    // Inserted (its province chosen in the search form), then renamed.
-    EXPECT_EQ(demo.rows(QStringLiteral("SELECT codcliente, nombre, codprovincia FROM clientes")),
-              (QList<QStringList>{{"000101", "Cliente editado", "GR"}}));
+    // Inserted (its province chosen in the search form), then edited through
+    // the editors of a text, a number, a date and a related code.
+    EXPECT_EQ(demo.rows(QStringLiteral("SELECT codcliente, nombre, codprovincia, saldo, fechaalta FROM clientes")),
+              (QList<QStringList>{{"000101", "Cliente editado", "AL", "1234.5", "2026-12-24"}}));
 }
 
 // An access rule stored in the system module for the connecting user: a table

@@ -51,9 +51,10 @@ TEST(ReportsProgram, DemoActionRendersTheCustomersReportToPdf) {
     const QString rows = QStringLiteral(
         "CREATE TABLE IF NOT EXISTS provincias (codprovincia VARCHAR(2) PRIMARY KEY, nombre VARCHAR(40));"
         "CREATE TABLE IF NOT EXISTS clientes (codcliente VARCHAR(6) PRIMARY KEY, nombre VARCHAR(100), "
-        "codprovincia VARCHAR(2), saldo DOUBLE PRECISION);"
+        "codprovincia VARCHAR(2), saldo DOUBLE PRECISION, fechaalta DATE);"
         "INSERT INTO provincias VALUES ('M', 'Madrid'), ('V', 'Valencia');"
-        "INSERT INTO clientes VALUES ('C00001', 'Ferretería Núñez', 'M', 1250.5), "
+        "INSERT INTO clientes (codcliente, nombre, codprovincia, saldo) VALUES "
+        "('C00001', 'Ferretería Núñez', 'M', 1250.5), "
         "('C00002', 'Café La Plaza', 'V', 99.99), ('C00003', 'Almacenes Ruiz', 'M', -20);");
     ASSERT_TRUE(run(QStringLiteral("sqlite3"), {QStringLiteral("demo.sqlite3"), rows}, dir.path(), &err)) << err.toStdString();
 

@@ -36,6 +36,10 @@
         <translation>Solde</translation>
     </message>
     <message>
+        <source>Fecha de alta</source>
+        <translation>Date d&apos;inscription</translation>
+    </message>
+    <message>
         <source>Contactos</source>
         <translation>Contacts</translation>
     </message>

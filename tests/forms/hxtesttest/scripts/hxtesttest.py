@@ -5,7 +5,8 @@
 # what it does:
 #   record  insert a customer through the record form (its province chosen
 #           with Enter in the search form behind the field editor), then edit
-#           its name
+#           it: a new name, a balance and a registration date typed in their
+#           editors, another province chosen in the search form
 #   fields  print whether the master form's summary shows, open the record form
 #           of the first customer and print the state of its field editors
 import os
@@ -38,6 +39,14 @@ def shown_form(name):
 
 def field(form, name):
     return form.findChild(QtWidgets.QWidget, name)
+
+
+def type_over(editor, text):
+    # Keys as a person types them, over all the editor shows.
+    editor.setFocus()
+    QtTest.QTest.keyClick(editor, QtCore.Qt.Key_A, QtCore.Qt.ControlModifier)
+    QtTest.QTest.keyClicks(editor, text)
+    return editor
 
 
 def add_row(table, values):
@@ -91,14 +100,32 @@ class Driver(object):
             say("province chosen %s" % r.cursor().valueBuffer("codprovincia"))
             r.accept()
         else:
-            say("record mode %s" % r.cursor().modeAccess())
-            field(r, "fdbNombre").setValue("Cliente editado")
+            c = r.cursor()
+            say("record mode %s" % c.modeAccess())
+            nombre = type_over(field(r, "fdbNombre").editor(), "Cliente editado")
+            say("nombre shows %s buffer %s" % (QtWidgets.QLineEdit.text(nombre), c.valueBuffer("nombre")))
+            # A "." typed in the balance becomes the Spanish decimal comma.
+            saldo = type_over(field(r, "fdbSaldo").editor(), "1234.5")
+            say("saldo shows %s buffer %s" % (QtWidgets.QLineEdit.text(saldo), c.valueBuffer("saldo")))
+            # The date's digits from its day on, each part moving to the next.
+            fecha = field(r, "fdbFechaAlta").editor()
+            say("fechaalta empty %s" % (c.valueBuffer("fechaalta") in (None, "")))
+            fecha.setFocus()
+            fecha.setSelectedSection(QtWidgets.QDateTimeEdit.DaySection)
+            QtTest.QTest.keyClicks(fecha, "24122026")
+            say("fechaalta shows %s buffer %s" % (fecha.text(), c.valueBuffer("fechaalta")))
+            field(r, "fdbCodProvincia").searchValue()
+            say("province chosen %s" % c.valueBuffer("codprovincia"))
             r.accept()
 
     def search_ready(self):
         s = shown_form("formprovincias")
         say("search over %s" % s.cursor().size())
-        s.cursor().last()
+        # The new customer takes the last province, the edit the first.
+        if self.records == 1:
+            s.cursor().last()
+        else:
+            s.cursor().first()
         # Enter on the grid's current row chooses it, as a person would.
         grid = s.findChild(QtWidgets.QTableView)
         say("grid row %s" % grid.currentIndex().row())
