@@ -137,11 +137,11 @@ void XJCursorTableModel::refresh() {
     waitFetch();
     if (rowsLoaded_ > 0) {
         beginRemoveRows(QModelIndex(), 0, rowsLoaded_ - 1);
-        data_.clear();
+        store_.reset(0);
         rows_ = rowsLoaded_ = 0;
         endRemoveRows();
     }
-    data_.clear();
+    store_.reset(0);
     pkidx_.clear();
     pkIntIdx_.clear();
     ckidx_.clear();
@@ -196,6 +196,7 @@ void XJCursorTableModel::refresh() {
         if (!selectPos_.contains(name)) selectPos_.insert(name, i);
     }
     ncols_ = selected.size();
+    store_.reset(ncols_);
     pkCol_ = pkpos_ >= 0 ? selectPos(_metadata->fieldList().at(pkpos_)->name()) : -1;
     ckCols_.clear();
     for (int p : ckpos_) ckCols_ << selectPos(_metadata->fieldList().at(p)->name());
@@ -243,7 +244,7 @@ void XJCursorTableModel::fetchMore(const QModelIndex&, const QString& table, con
             fetchReady_ = false;
             canFetchMore_ = !got.isEmpty();
             appendRows(std::move(got));
-            if (!canFetchMore_) data_.squeeze();
+            if (!canFetchMore_) store_.squeeze();
             if (USE_THREADS && canFetchMore_) startBackgroundFetch();
         }
     }
@@ -273,28 +274,10 @@ void XJCursorTableModel::fetchToEnd() { fetchUpTo(std::numeric_limits<int>::max(
 
 void XJCursorTableModel::appendRows(XJRows&& rows) {
     if (rows.isEmpty()) return;
-    // Grows by half again, not by each batch: batches of 2000 rows would copy the rows every time.
-    const int need = (rows_ + rows.size()) * ncols_;
-    if (need > data_.capacity()) data_.reserve(qMax(need, data_.capacity() + data_.capacity() / 2));
-    for (const XJRow& r : qAsConst(rows)) {
-        const int first = data_.size();
-        // Read-only access: a row still shared with the driver's statement is not copied.
-        for (int c = 0; c < ncols_; ++c) data_.append(c < r.size() ? r.at(c) : QVariant());
-        for (int c : dateCols_) {
-            QVariant& v = data_[first + c];
-            if (v.userType() != QMetaType::QString) continue;
-            const QString t = v.toString();
-            // "yyyy-MM-dd" read by hand: the value goes back as the same text.
-            if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
-                const QDate d(t.midRef(0, 4).toInt(), t.midRef(5, 2).toInt(), t.midRef(8, 2).toInt());
-                if (d.isValid()) v = d;
-            }
-        }
-        ++rows_;
-    }
+    // Read-only access: a row still shared with the driver's statement is not copied.
+    store_.append(rows, dateCols_);
+    rows_ = store_.rows();
     rows.clear();
-    for (int i = indexedRows_; i < rows_; ++i) indexRow(i);
-    indexedRows_ = rows_;
 }
 
 QString XJCursorTableModel::keyText(const QVariantList& key) const {
@@ -312,14 +295,14 @@ QString XJCursorTableModel::keyText(const QVariantList& key) const {
 int XJCursorTableModel::selectPos(const QString& fieldName) const { return selectPos_.value(fieldName, -1); }
 
 QVariant XJCursorTableModel::cell(int row, int col) const {
-    const QVariant& v = data_.at(row * ncols_ + col);
+    const QVariant v = store_.at(row, col);
     if (v.userType() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
     return v;
 }
 
 void XJCursorTableModel::indexRow(int row) {
     if (!_metadata) return;
-    if (pkCol_ >= 0) indexPk(data_.at(row * ncols_ + pkCol_), row);
+    if (pkCol_ >= 0) indexPk(store_.at(row, pkCol_), row);
     if (!ckCols_.isEmpty()) {
         QVariantList key;
         for (int c : ckCols_) key << (c >= 0 ? cell(row, c) : QVariant());
@@ -365,6 +348,15 @@ QVariant XJCursorTableModel::lookupPk(const QVariant& v) const {
     }
     auto it = pkidx_.constFind(keyText({v}));
     return it == pkidx_.constEnd() ? QVariant() : QVariant(it.value());
+}
+
+void XJCursorTableModel::ensureIndexed() {
+    if (!indexes_valid_ || indexedRows_ > rows_) {
+        indexAll();
+        return;
+    }
+    for (int i = indexedRows_; i < rows_; ++i) indexRow(i);
+    indexedRows_ = rows_;
 }
 
 void XJCursorTableModel::indexAll() {
@@ -556,7 +548,7 @@ void XJCursorTableModel::requireList(const QVariant& arg, bool compound) {
 }
 
 QVariant XJCursorTableModel::findPKRow(const QVariantList& key) {
-    if (!indexes_valid_ || indexedRows_ < rows_) indexAll();
+    ensureIndexed();
     const QVariant row = key.size() == 1 ? lookupPk(key.first()) : QVariant();
     if (!row.isValid())
         log().info("CursorTableModel.%s.findPKRow:: PK not found: %r", _metadata ? _metadata->name() : QString(),
@@ -565,7 +557,7 @@ QVariant XJCursorTableModel::findPKRow(const QVariantList& key) {
 }
 
 QVariant XJCursorTableModel::findCKRow(const QVariantList& key) {
-    if (!indexes_valid_ || indexedRows_ < rows_) indexAll();
+    ensureIndexed();
     auto it = ckidx_.constFind(keyText(key));
     if (it == ckidx_.constEnd()) {
         log().warning("CursorTableModel.%s.findCKRow:: CK not found: %r ", _metadata ? _metadata->name() : QString(),
@@ -688,6 +680,8 @@ void XJCursorTableModel::setValuesDict(int row, const QVariantMap& changes) {
         log().error("CursorTableModel.setValuesDict(row %s) = %r :: ERROR:", row, QVariant(changes));
         return;
     }
+    // Rows not looked up yet are indexed first, so the index sees the keys they were fetched with.
+    ensureIndexed();
     QStringList missing;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         const int c = selectPos(it.key());
@@ -695,7 +689,7 @@ void XJCursorTableModel::setValuesDict(int row, const QVariantMap& changes) {
             missing << it.key();
             continue;
         }
-        data_[row * ncols_ + c] = it.value();
+        store_.set(row, c, it.value());
     }
     if (!missing.isEmpty()) log().warning("CursorTableModel.setValuesDict:: columns not found: %r", QVariant(missing));
     indexRow(row);

@@ -32,6 +32,7 @@
 
 #include "metadata/hxaction.h"
 #include "metadata/hxtablemetadata.h"
+#include "cursor/xjrowstore.h"
 #include "sql/xjconnection.h"
 
 namespace corvane {
@@ -124,6 +125,8 @@ private:
     void appendRows(XJRows&& rows);
     void indexRow(int row);
     void indexAll();
+    // The key indexes are built on first use and follow the rows fetched since.
+    void ensureIndexed();
     QString keyText(const QVariantList& key) const;
     void indexPk(const QVariant& v, int row);
     QVariant lookupPk(const QVariant& v) const;
@@ -139,7 +142,7 @@ private:
     bool USE_THREADS = false;
     bool USE_TIMER = false;
 
-    QVector<QVariant> data_;  // rows_ x ncols_ values, row-major
+    XJRowStore store_;        // rows_ x ncols_ values, by column
     int ncols_ = 0;
     int rows_ = 0;
     int rowsLoaded_ = 0;
@@ -157,7 +160,7 @@ private:
     QHash<QString, int> selectPos_;  // field name -> column of the fetched row
     int pkCol_ = -1;                 // the primary key's column of the fetched row
     QList<int> ckCols_;
-    QList<int> dateCols_;            // date columns, held as QDate and given back as text
+    QList<int> dateCols_;            // date columns, held as dates and given back as text
     QString sql_str_;
     QString _curname;
     QString _sortOrder;
