@@ -155,7 +155,7 @@ Result viaDriver(XJConnection& conn) {
 
 void run(const char* what, XJConnection& conn, const std::function<Result(std::vector<PlainRow>*)>& raw) {
     Result r, m;
-    size_t plainBytes = 0, held = 0;
+    size_t plainBytes = 0, held = 0, indexed = 0;
     auto keep = [](Result& best, const Result& x) {
         if (best.seconds == 0 || x.seconds < best.seconds) best = x;
     };
@@ -177,6 +177,9 @@ void run(const char* what, XJConnection& conn, const std::function<Result(std::v
         x.rows = cur.model()->rowCount();
         keep(m, x);
         held = heapInUse() - before;
+        // The key index is built on the first lookup; its size is shown apart.
+        cur.model()->findPKRow({x.rows});
+        indexed = heapInUse() - before;
         if (round == 0 && qEnvironmentVariableIsSet("CORVANE_BENCH_LOG"))
             for (const char* f : {"id", "a", "b", "c", "d", "e"})
                 std::printf("%s: %s\n", f, cur.model()->value(0, QString::fromLatin1(f)).typeName());
@@ -188,6 +191,8 @@ void run(const char* what, XJConnection& conn, const std::function<Result(std::v
                 r.seconds > 0 ? drv.seconds / r.seconds : 0.0);
     std::printf("%-18s model holds %.1f MB for the rows; plain typed data %.1f MB; memory ratio %.2f\n", what,
                 held / 1048576.0, plainBytes / 1048576.0, plainBytes ? double(held) / plainBytes : 0.0);
+    std::printf("%-18s with its key index (after a lookup) %.1f MB; ratio %.2f\n", what, indexed / 1048576.0,
+                plainBytes ? double(indexed) / plainBytes : 0.0);
 }
 
 }  // namespace

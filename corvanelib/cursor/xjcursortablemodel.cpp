@@ -274,10 +274,8 @@ void XJCursorTableModel::fetchToEnd() { fetchUpTo(std::numeric_limits<int>::max(
 
 void XJCursorTableModel::appendRows(XJRows&& rows) {
     if (rows.isEmpty()) return;
-    // Read-only access: a row still shared with the driver's statement is not copied.
     store_.append(rows, dateCols_);
     rows_ = store_.rows();
-    rows.clear();
 }
 
 QString XJCursorTableModel::keyText(const QVariantList& key) const {

@@ -166,7 +166,7 @@ void XJRowStore::toAny(Column& c)
     c.any.swap(any);
 }
 
-void XJRowStore::append(const XJRows& rows, const QList<int>& dateCols)
+void XJRowStore::append(XJRows& rows, const QList<int>& dateCols)
 {
     if (rows.isEmpty())
         return;
@@ -176,7 +176,10 @@ void XJRowStore::append(const XJRows& rows, const QList<int>& dateCols)
     for (int c : dateCols)
         if (c >= 0 && c < ncols)
             isDate[static_cast<size_t>(c)] = true;
-    for (const XJRow& r : rows) {
+    // Rows held here alone are released as they are read, while they are still in the cache.
+    const bool release = rows.isDetached();
+    for (int at = 0; at < rows.size(); ++at) {
+        const XJRow& r = rows.at(at);
         const QVariant* values = r.constData();
         const int have = r.size();
         for (int i = 0; i < ncols; ++i) {
@@ -199,7 +202,10 @@ void XJRowStore::append(const XJRows& rows, const QList<int>& dateCols)
                 push(c, v);
         }
         ++rows_;
+        if (release)
+            rows[at] = XJRow();
     }
+    rows.clear();
 }
 
 QVariant XJRowStore::read(const Column& c, int row)

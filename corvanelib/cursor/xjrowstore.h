@@ -28,8 +28,9 @@ public:
     int rows() const { return rows_; }
     int columns() const { return static_cast<int>(cols_.size()); }
 
-    // Appends the rows (a missing value is NULL); the texts of dateCols in ISO form become dates.
-    void append(const XJRows& rows, const QList<int>& dateCols);
+    // Appends the rows (a missing value is NULL) and empties the list; the texts of
+    // dateCols in ISO form become dates.
+    void append(XJRows& rows, const QList<int>& dateCols);
     QVariant at(int row, int col) const;
     void set(int row, int col, const QVariant& value);
     // Gives back the room kept for more rows.

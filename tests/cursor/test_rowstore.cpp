@@ -26,6 +26,12 @@ void expectSame(const QVariant& got, const QVariant& want, const std::string& wh
         EXPECT_EQ(got, want) << what;
 }
 
+void add(XJRowStore& store, XJRows rows, const QList<int>& dates = {})
+{
+    store.append(rows, dates);
+    EXPECT_TRUE(rows.isEmpty());
+}
+
 struct Column {
     const char* what;
     QList<QVariant> values;  // one per row, in order
@@ -55,7 +61,7 @@ TEST(RowStore, EveryColumnReadsBackWhatWasStored)
         store.reset(2);
         XJRows rows;
         for (const QVariant& v : c.values) rows << XJRow{v, qlonglong(rows.size())};
-        store.append(rows, {});
+        add(store, rows);
         ASSERT_EQ(store.rows(), c.values.size()) << c.what;
         for (int r = 0; r < c.values.size(); ++r) {
             expectSame(store.at(r, 0), c.values[r], std::string(c.what) + " row " + std::to_string(r));
@@ -68,8 +74,8 @@ TEST(RowStore, RowsAppendInBlocksAndShortRowsAreNull)
 {
     XJRowStore store;
     store.reset(3);
-    store.append({XJRow{qlonglong(1), QString("a"), 1.5}}, {});
-    store.append({XJRow{qlonglong(2)}, XJRow{qlonglong(3), QString("c"), QString("no real")}}, {});
+    add(store, {XJRow{qlonglong(1), QString("a"), 1.5}});
+    add(store, {XJRow{qlonglong(2)}, XJRow{qlonglong(3), QString("c"), QString("no real")}});
     ASSERT_EQ(store.rows(), 3);
     expectSame(store.at(1, 1), None, "missing text");
     expectSame(store.at(1, 2), None, "missing real");
@@ -96,7 +102,7 @@ TEST(RowStore, DateColumnsHoldIsoTextsAsDates)
     store.reset(1);
     XJRows rows;
     for (const auto& c : cases) rows << XJRow{c.first};
-    store.append(rows, {0});
+    add(store, rows, {0});
     for (int r = 0; r < int(cases.size()); ++r)
         expectSame(store.at(r, 0), cases[size_t(r)].second, "date row " + std::to_string(r));
 }
@@ -105,7 +111,7 @@ TEST(RowStore, SetWritesAnyValueAndKeepsTheOthers)
 {
     XJRowStore store;
     store.reset(2);
-    store.append({XJRow{qlonglong(1), None}, XJRow{qlonglong(2), None}, XJRow{qlonglong(3), None}}, {});
+    add(store, {XJRow{qlonglong(1), None}, XJRow{qlonglong(2), None}, XJRow{qlonglong(3), None}});
     store.set(1, 0, None);
     expectSame(store.at(1, 0), None, "set NULL");
     store.set(1, 0, qlonglong(20));
@@ -119,4 +125,16 @@ TEST(RowStore, SetWritesAnyValueAndKeepsTheOthers)
     expectSame(store.at(1, 1), None, "its other rows stay NULL");
     store.set(9, 0, qlonglong(1));  // past the rows: nothing
     EXPECT_EQ(store.rows(), 3);
+}
+
+TEST(RowStore, AListSharedWithAnotherHolderIsLeftWhole)
+{
+    XJRowStore store;
+    store.reset(1);
+    XJRows given{XJRow{QString("a")}, XJRow{QString("b")}};
+    const XJRows kept = given;  // e.g. still held by the statement that read them
+    store.append(given, {});
+    EXPECT_TRUE(given.isEmpty());
+    EXPECT_EQ(kept, XJRows({XJRow{QString("a")}, XJRow{QString("b")}}));
+    expectSame(store.at(1, 0), QString("b"), "stored");
 }
