@@ -142,9 +142,7 @@ void XJCursorTableModel::refresh() {
         endRemoveRows();
     }
     store_.reset(0);
-    pkidx_.clear();
-    pkIntIdx_.clear();
-    ckidx_.clear();
+    resetKeyIndexes();
     indexedRows_ = 0;
     indexes_valid_ = false;
     rows_ = rowsLoaded_ = 0;
@@ -334,13 +332,57 @@ static bool wholeNumber(const QVariant& v, qint64* n) {
 
 void XJCursorTableModel::indexPk(const QVariant& v, int row) {
     qint64 n = 0;
-    if (wholeNumber(v, &n)) pkIntIdx_.insert(n, row);
-    else pkidx_.insert(keyText({v}), row);
+    if (!wholeNumber(v, &n)) {
+        pkidx_.insert(keyText({v}), row);
+        return;
+    }
+    if (pkAscending_) {
+        if (row < pkAscRows_) return;  // searched in place; a changed key has left this form first
+        if (row == pkAscRows_ && (row == 0 || n > pkLast_)) {
+            pkLast_ = n;
+            ++pkAscRows_;
+            return;
+        }
+        leaveAscendingKeys();
+    }
+    pkIntIdx_.insert(n, row);
+}
+
+void XJCursorTableModel::leaveAscendingKeys() {
+    if (!pkAscending_) return;
+    pkAscending_ = false;
+    for (int r = 0; r < pkAscRows_; ++r) {
+        qint64 n = 0;
+        if (wholeNumber(store_.at(r, pkCol_), &n)) pkIntIdx_.insert(n, r);
+    }
+    pkAscRows_ = 0;
+}
+
+void XJCursorTableModel::resetKeyIndexes() {
+    pkidx_.clear();
+    pkIntIdx_.clear();
+    ckidx_.clear();
+    pkAscending_ = true;
+    pkAscRows_ = 0;
+    pkLast_ = 0;
 }
 
 QVariant XJCursorTableModel::lookupPk(const QVariant& v) const {
     qint64 n = 0;
     if (wholeNumber(v, &n)) {
+        if (pkAscending_) {
+            // Binary search of the key column over the rows taken in ascending order.
+            int lo = 0, hi = pkAscRows_ - 1;
+            while (lo <= hi) {
+                const int mid = lo + (hi - lo) / 2;
+                qint64 m = 0;
+                wholeNumber(store_.at(mid, pkCol_), &m);
+                if (m == n) return mid;
+                if (m < n) lo = mid + 1;
+                else hi = mid - 1;
+            }
+            return QVariant();
+        }
         auto it = pkIntIdx_.constFind(n);
         return it == pkIntIdx_.constEnd() ? QVariant() : QVariant(it.value());
     }
@@ -358,9 +400,7 @@ void XJCursorTableModel::ensureIndexed() {
 }
 
 void XJCursorTableModel::indexAll() {
-    pkidx_.clear();
-    pkIntIdx_.clear();
-    ckidx_.clear();
+    resetKeyIndexes();
     for (int i = 0; i < rows_; ++i) indexRow(i);
     indexedRows_ = rows_;
     indexes_valid_ = true;
@@ -687,6 +727,8 @@ void XJCursorTableModel::setValuesDict(int row, const QVariantMap& changes) {
             missing << it.key();
             continue;
         }
+        // The key index keeps the key a row had (as it always has): a table holds it from here on.
+        if (c == pkCol_) leaveAscendingKeys();
         store_.set(row, c, it.value());
     }
     if (!missing.isEmpty()) log().warning("CursorTableModel.setValuesDict:: columns not found: %r", QVariant(missing));

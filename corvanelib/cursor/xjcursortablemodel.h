@@ -129,6 +129,8 @@ private:
     void ensureIndexed();
     QString keyText(const QVariantList& key) const;
     void indexPk(const QVariant& v, int row);
+    void leaveAscendingKeys();
+    void resetKeyIndexes();
     QVariant lookupPk(const QVariant& v) const;
     int selectPos(const QString& fieldName) const;
     // A fetched value as the driver gave it (dates back to their text).
@@ -152,6 +154,11 @@ private:
     QList<int> ckpos_;
     QHash<QString, int> pkidx_, ckidx_;
     QHash<qint64, int> pkIntIdx_;  // whole-number primary keys, kept apart from texts
+    // Whole-number keys that arrive in ascending order need no table: lookups search
+    // the key column of rows [0, pkAscRows_); the first key out of order builds it.
+    bool pkAscending_ = true;
+    int pkAscRows_ = 0;
+    qint64 pkLast_ = 0;
     int indexedRows_ = 0;
     bool indexes_valid_ = false;
     QMap<QString, QString> where_filters_;
