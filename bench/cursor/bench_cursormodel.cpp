@@ -1,8 +1,9 @@
 // The cursor's table model: 100,000 rows of a 6-column table through refresh and
 // fetchMore to the end, against the raw client library reading the same values,
 // on SQLite and (with CORVANE_TEST_PGHOST/PORT/USER) PostgreSQL, in one run.
-// Prints rows/s, the ratio, and the heap the model holds for the rows beside the
-// size of the same values as plain typed data.
+// Prints rows/s, the ratio, and the heap the model holds for the rows (in use,
+// arena and mapped blocks alike) beside the size of the same values as plain
+// typed data. Times are the best of five interleaved rounds.
 //   bench_cursor_model [rows]
 #include <QApplication>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,11 @@ struct Result {
     double rate() const { return seconds > 0 ? rows / seconds : 0; }
 };
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Large blocks (the model's column arrays) are mapped apart from the arena: both count.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 size_t plainSize(const std::vector<PlainRow>& rows) {
     size_t n = rows.capacity() * sizeof(PlainRow);
@@ -148,25 +154,36 @@ Result viaDriver(XJConnection& conn) {
 }
 
 void run(const char* what, XJConnection& conn, const std::function<Result(std::vector<PlainRow>*)>& raw) {
-    std::vector<PlainRow> plain;
-    const Result r = raw(&plain);
-    const size_t plainBytes = plainSize(plain);
-    plain = std::vector<PlainRow>();
-
-    malloc_trim(0);
-    const size_t before = heapInUse();
-    HXSqlCursor cur(QStringLiteral("bench"), true, &conn);
-    QElapsedTimer t;
-    t.start();
-    cur.select(QString());
-    cur.model()->fetchToEnd();
-    Result m;
-    m.seconds = t.nsecsElapsed() / 1e9;
-    m.rows = cur.model()->rowCount();
-    const size_t held = heapInUse() - before;
-    if (qEnvironmentVariableIsSet("CORVANE_BENCH_LOG"))
-        for (const char* f : {"id", "a", "b", "c", "d", "e"})
-            std::printf("%s: %s\n", f, cur.model()->value(0, QString::fromLatin1(f)).typeName());
+    Result r, m;
+    size_t plainBytes = 0, held = 0, indexed = 0;
+    auto keep = [](Result& best, const Result& x) {
+        if (best.seconds == 0 || x.seconds < best.seconds) best = x;
+    };
+    for (int round = 0; round < 5; ++round) {
+        {
+            std::vector<PlainRow> plain;
+            keep(r, raw(&plain));
+            plainBytes = plainSize(plain);
+        }
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        HXSqlCursor cur(QStringLiteral("bench"), true, &conn);
+        QElapsedTimer t;
+        t.start();
+        cur.select(QString());
+        cur.model()->fetchToEnd();
+        Result x;
+        x.seconds = t.nsecsElapsed() / 1e9;
+        x.rows = cur.model()->rowCount();
+        keep(m, x);
+        held = heapInUse() - before;
+        // The key index is built on the first lookup; its size is shown apart.
+        cur.model()->findPKRow({x.rows});
+        indexed = heapInUse() - before;
+        if (round == 0 && qEnvironmentVariableIsSet("CORVANE_BENCH_LOG"))
+            for (const char* f : {"id", "a", "b", "c", "d", "e"})
+                std::printf("%s: %s\n", f, cur.model()->value(0, QString::fromLatin1(f)).typeName());
+    }
     std::printf("%-18s model %9.0f rows/s (%lld rows, %.3f s)  raw %9.0f rows/s (%.3f s)  time ratio %.2f\n", what,
                 m.rate(), m.rows, m.seconds, r.rate(), r.seconds, r.seconds > 0 ? m.seconds / r.seconds : 0.0);
     const Result drv = viaDriver(conn);
@@ -174,6 +191,8 @@ void run(const char* what, XJConnection& conn, const std::function<Result(std::v
                 r.seconds > 0 ? drv.seconds / r.seconds : 0.0);
     std::printf("%-18s model holds %.1f MB for the rows; plain typed data %.1f MB; memory ratio %.2f\n", what,
                 held / 1048576.0, plainBytes / 1048576.0, plainBytes ? double(held) / plainBytes : 0.0);
+    std::printf("%-18s with its key index (after a lookup) %.1f MB; ratio %.2f\n", what, indexed / 1048576.0,
+                plainBytes ? double(indexed) / plainBytes : 0.0);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <libpq-fe.h>
 #include <mysql.h>
@@ -24,6 +23,7 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -34,6 +34,7 @@ namespace {
 struct Result {
     qint64 rows = 0;
     double seconds = 0;
+    int handoffs = 0;  // blocks fetched on a worker thread
     double rate() const { return seconds > 0 ? rows / seconds : 0; }
 };
 
@@ -75,11 +76,33 @@ void report(const char* engine, const char* way, const Result& r, const Result& 
                 static_cast<long long>(r.rows), r.seconds, typed.seconds > 0 ? r.seconds / typed.seconds : 0.0);
 }
 
+// The time the driver's worker hand-offs take alone: as many empty workers started and waited for.
+double handoffSeconds(int count)
+{
+    double best = 0;
+    for (int round = 0; round < 7; ++round) {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; ++i)
+            std::async(std::launch::async, [] {}).wait();
+        const double s = t.nsecsElapsed() / 1e9;
+        if (round == 0 || s < best)
+            best = s;
+    }
+    return best;
+}
+
 void reportAll(const char* engine, const Result& pointers, const Result& typed, const Result& driver)
 {
     report(engine, "raw client, pointers", pointers, typed);
     report(engine, "raw client, typed decode", typed, typed);
     report(engine, "driver", driver, typed);
+    if (driver.handoffs > 0) {
+        const double h = handoffSeconds(driver.handoffs);
+        std::printf("%-18s %-26s %d worker hand-offs take %.3f s alone; the driver without them %.2fx the typed "
+                    "decode\n",
+                    engine, "", driver.handoffs, h, typed.seconds > 0 ? (driver.seconds - h) / typed.seconds : 0.0);
+    }
 }
 
 template <typename T>
@@ -119,10 +142,11 @@ Result viaDriver(XJConnection& conn, const QString& table)
         r.rows += rows.size();
         kept += rows;  // the table model keeps every row, as the typed loops do
         if (d->useThreads()) {
-            // A pooled worker, as a model's background fetch runs (no thread made per block).
-            QThreadPool* pool = QThreadPool::globalInstance();
-            pool->start([&] { d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1")); });
-            pool->waitForDone();
+            // On a worker started per block, as the table model's background fetch runs.
+            std::async(std::launch::async, [&] {
+                d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1"));
+            }).wait();
+            ++r.handoffs;
         } else {
             d->refreshFetch(2000, cur, table, st.get(), fields, QStringLiteral("1 = 1"));
         }

@@ -138,14 +138,12 @@ void XJCursorTableModel::refresh() {
     waitFetch();
     if (rowsLoaded_ > 0) {
         beginRemoveRows(QModelIndex(), 0, rowsLoaded_ - 1);
-        data_.clear();
+        store_.reset(0);
         rows_ = rowsLoaded_ = 0;
         endRemoveRows();
     }
-    data_.clear();
-    pkidx_.clear();
-    pkIntIdx_.clear();
-    ckidx_.clear();
+    store_.reset(0);
+    resetKeyIndexes();
     indexedRows_ = 0;
     indexes_valid_ = false;
     rows_ = rowsLoaded_ = 0;
@@ -197,6 +195,7 @@ void XJCursorTableModel::refresh() {
         if (!selectPos_.contains(name)) selectPos_.insert(name, i);
     }
     ncols_ = selected.size();
+    store_.reset(ncols_);
     pkCol_ = pkpos_ >= 0 ? selectPos(_metadata->fieldList().at(pkpos_)->name()) : -1;
     ckCols_.clear();
     for (int p : ckpos_) ckCols_ << selectPos(_metadata->fieldList().at(p)->name());
@@ -244,7 +243,7 @@ void XJCursorTableModel::fetchMore(const QModelIndex&, const QString& table, con
             fetchReady_ = false;
             canFetchMore_ = !got.isEmpty();
             appendRows(std::move(got));
-            if (!canFetchMore_) data_.squeeze();
+            if (!canFetchMore_) store_.squeeze();
             if (USE_THREADS && canFetchMore_) startBackgroundFetch();
         }
     }
@@ -274,28 +273,8 @@ void XJCursorTableModel::fetchToEnd() { fetchUpTo(std::numeric_limits<int>::max(
 
 void XJCursorTableModel::appendRows(XJRows&& rows) {
     if (rows.isEmpty()) return;
-    // Grows by half again, not by each batch: batches of 2000 rows would copy the rows every time.
-    const int need = (rows_ + rows.size()) * ncols_;
-    if (need > data_.capacity()) data_.reserve(qMax(need, data_.capacity() + data_.capacity() / 2));
-    for (const XJRow& r : qAsConst(rows)) {
-        const int first = data_.size();
-        // Read-only access: a row still shared with the driver's statement is not copied.
-        for (int c = 0; c < ncols_; ++c) data_.append(c < r.size() ? r.at(c) : QVariant());
-        for (int c : dateCols_) {
-            QVariant& v = data_[first + c];
-            if (v.userType() != QMetaType::QString) continue;
-            const QString t = v.toString();
-            // "yyyy-MM-dd" read by hand: the value goes back as the same text.
-            if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
-                const QDate d(t.midRef(0, 4).toInt(), t.midRef(5, 2).toInt(), t.midRef(8, 2).toInt());
-                if (d.isValid()) v = d;
-            }
-        }
-        ++rows_;
-    }
-    rows.clear();
-    for (int i = indexedRows_; i < rows_; ++i) indexRow(i);
-    indexedRows_ = rows_;
+    store_.append(rows, dateCols_);
+    rows_ = store_.rows();
 }
 
 QString XJCursorTableModel::keyText(const QVariantList& key) const {
@@ -313,14 +292,14 @@ QString XJCursorTableModel::keyText(const QVariantList& key) const {
 int XJCursorTableModel::selectPos(const QString& fieldName) const { return selectPos_.value(fieldName, -1); }
 
 QVariant XJCursorTableModel::cell(int row, int col) const {
-    const QVariant& v = data_.at(row * ncols_ + col);
+    const QVariant v = store_.at(row, col);
     if (v.userType() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
     return v;
 }
 
 void XJCursorTableModel::indexRow(int row) {
     if (!_metadata) return;
-    if (pkCol_ >= 0) indexPk(data_.at(row * ncols_ + pkCol_), row);
+    if (pkCol_ >= 0) indexPk(store_.at(row, pkCol_), row);
     if (!ckCols_.isEmpty()) {
         QVariantList key;
         for (int c : ckCols_) key << (c >= 0 ? cell(row, c) : QVariant());
@@ -354,13 +333,57 @@ static bool wholeNumber(const QVariant& v, qint64* n) {
 
 void XJCursorTableModel::indexPk(const QVariant& v, int row) {
     qint64 n = 0;
-    if (wholeNumber(v, &n)) pkIntIdx_.insert(n, row);
-    else pkidx_.insert(keyText({v}), row);
+    if (!wholeNumber(v, &n)) {
+        pkidx_.insert(keyText({v}), row);
+        return;
+    }
+    if (pkAscending_) {
+        if (row < pkAscRows_) return;  // searched in place; a changed key has left this form first
+        if (row == pkAscRows_ && (row == 0 || n > pkLast_)) {
+            pkLast_ = n;
+            ++pkAscRows_;
+            return;
+        }
+        leaveAscendingKeys();
+    }
+    pkIntIdx_.insert(n, row);
+}
+
+void XJCursorTableModel::leaveAscendingKeys() {
+    if (!pkAscending_) return;
+    pkAscending_ = false;
+    for (int r = 0; r < pkAscRows_; ++r) {
+        qint64 n = 0;
+        if (wholeNumber(store_.at(r, pkCol_), &n)) pkIntIdx_.insert(n, r);
+    }
+    pkAscRows_ = 0;
+}
+
+void XJCursorTableModel::resetKeyIndexes() {
+    pkidx_.clear();
+    pkIntIdx_.clear();
+    ckidx_.clear();
+    pkAscending_ = true;
+    pkAscRows_ = 0;
+    pkLast_ = 0;
 }
 
 QVariant XJCursorTableModel::lookupPk(const QVariant& v) const {
     qint64 n = 0;
     if (wholeNumber(v, &n)) {
+        if (pkAscending_) {
+            // Binary search of the key column over the rows taken in ascending order.
+            int lo = 0, hi = pkAscRows_ - 1;
+            while (lo <= hi) {
+                const int mid = lo + (hi - lo) / 2;
+                qint64 m = 0;
+                wholeNumber(store_.at(mid, pkCol_), &m);
+                if (m == n) return mid;
+                if (m < n) lo = mid + 1;
+                else hi = mid - 1;
+            }
+            return QVariant();
+        }
         auto it = pkIntIdx_.constFind(n);
         return it == pkIntIdx_.constEnd() ? QVariant() : QVariant(it.value());
     }
@@ -368,10 +391,17 @@ QVariant XJCursorTableModel::lookupPk(const QVariant& v) const {
     return it == pkidx_.constEnd() ? QVariant() : QVariant(it.value());
 }
 
+void XJCursorTableModel::ensureIndexed() {
+    if (!indexes_valid_ || indexedRows_ > rows_) {
+        indexAll();
+        return;
+    }
+    for (int i = indexedRows_; i < rows_; ++i) indexRow(i);
+    indexedRows_ = rows_;
+}
+
 void XJCursorTableModel::indexAll() {
-    pkidx_.clear();
-    pkIntIdx_.clear();
-    ckidx_.clear();
+    resetKeyIndexes();
     for (int i = 0; i < rows_; ++i) indexRow(i);
     indexedRows_ = rows_;
     indexes_valid_ = true;
@@ -569,7 +599,7 @@ void XJCursorTableModel::requireList(const QVariant& arg, bool compound) {
 }
 
 QVariant XJCursorTableModel::findPKRow(const QVariantList& key) {
-    if (!indexes_valid_ || indexedRows_ < rows_) indexAll();
+    ensureIndexed();
     const QVariant row = key.size() == 1 ? lookupPk(key.first()) : QVariant();
     if (!row.isValid())
         log().info("CursorTableModel.%s.findPKRow:: PK not found: %r", _metadata ? _metadata->name() : QString(),
@@ -578,7 +608,7 @@ QVariant XJCursorTableModel::findPKRow(const QVariantList& key) {
 }
 
 QVariant XJCursorTableModel::findCKRow(const QVariantList& key) {
-    if (!indexes_valid_ || indexedRows_ < rows_) indexAll();
+    ensureIndexed();
     auto it = ckidx_.constFind(keyText(key));
     if (it == ckidx_.constEnd()) {
         log().warning("CursorTableModel.%s.findCKRow:: CK not found: %r ", _metadata ? _metadata->name() : QString(),
@@ -701,6 +731,8 @@ void XJCursorTableModel::setValuesDict(int row, const QVariantMap& changes) {
         log().error("CursorTableModel.setValuesDict(row %s) = %r :: ERROR:", row, QVariant(changes));
         return;
     }
+    // Rows not looked up yet are indexed first, so the index sees the keys they were fetched with.
+    ensureIndexed();
     QStringList missing;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
         const int c = selectPos(it.key());
@@ -708,7 +740,9 @@ void XJCursorTableModel::setValuesDict(int row, const QVariantMap& changes) {
             missing << it.key();
             continue;
         }
-        data_[row * ncols_ + c] = it.value();
+        // The key index keeps the key a row had (as it always has): a table holds it from here on.
+        if (c == pkCol_) leaveAscendingKeys();
+        store_.set(row, c, it.value());
     }
     if (!missing.isEmpty()) log().warning("CursorTableModel.setValuesDict:: columns not found: %r", QVariant(missing));
     indexRow(row);

@@ -32,6 +32,7 @@
 
 #include "metadata/hxaction.h"
 #include "metadata/hxtablemetadata.h"
+#include "cursor/xjrowstore.h"
 #include "sql/xjconnection.h"
 
 namespace corvane {
@@ -131,8 +132,12 @@ private:
     void appendRows(XJRows&& rows);
     void indexRow(int row);
     void indexAll();
+    // The key indexes are built on first use and follow the rows fetched since.
+    void ensureIndexed();
     QString keyText(const QVariantList& key) const;
     void indexPk(const QVariant& v, int row);
+    void leaveAscendingKeys();
+    void resetKeyIndexes();
     QVariant lookupPk(const QVariant& v) const;
     int selectPos(const QString& fieldName) const;
     // A fetched value as the driver gave it (dates back to their text).
@@ -146,7 +151,7 @@ private:
     bool USE_THREADS = false;
     bool USE_TIMER = false;
 
-    QVector<QVariant> data_;  // rows_ x ncols_ values, row-major
+    XJRowStore store_;        // rows_ x ncols_ values, by column
     int ncols_ = 0;
     int rows_ = 0;
     int rowsLoaded_ = 0;
@@ -156,6 +161,11 @@ private:
     QList<int> ckpos_;
     QHash<QString, int> pkidx_, ckidx_;
     QHash<qint64, int> pkIntIdx_;  // whole-number primary keys, kept apart from texts
+    // Whole-number keys that arrive in ascending order need no table: lookups search
+    // the key column of rows [0, pkAscRows_); the first key out of order builds it.
+    bool pkAscending_ = true;
+    int pkAscRows_ = 0;
+    qint64 pkLast_ = 0;
     int indexedRows_ = 0;
     bool indexes_valid_ = false;
     QMap<QString, QString> where_filters_;
@@ -164,7 +174,7 @@ private:
     QHash<QString, int> selectPos_;  // field name -> column of the fetched row
     int pkCol_ = -1;                 // the primary key's column of the fetched row
     QList<int> ckCols_;
-    QList<int> dateCols_;            // date columns, held as QDate and given back as text
+    QList<int> dateCols_;            // date columns, held as dates and given back as text
     QString sql_str_;
     QString _curname;
     QString _sortOrder;

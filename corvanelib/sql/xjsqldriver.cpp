@@ -19,6 +19,7 @@ XJSqlStatement::~XJSqlStatement() = default;
 void XJSqlStatement::resetResult()
 {
     rows_.clear();
+    pendingRows_ = 0;
     pos_ = 0;
     columns_.clear();
     rowCount_ = -1;
@@ -28,6 +29,7 @@ void XJSqlStatement::resetResult()
 
 XJRow XJSqlStatement::fetchOne(bool* ok)
 {
+    decodePending();
     const bool has = pos_ < rows_.size();
     if (ok)
         *ok = has;
@@ -36,6 +38,7 @@ XJRow XJSqlStatement::fetchOne(bool* ok)
 
 XJRows XJSqlStatement::fetchMany(int count)
 {
+    decodePending();
     XJRows out;
     while (count-- > 0 && pos_ < rows_.size())
         out.append(rows_.at(pos_++));
@@ -44,9 +47,31 @@ XJRows XJSqlStatement::fetchMany(int count)
 
 XJRows XJSqlStatement::fetchAll()
 {
-    XJRows out = pos_ == 0 ? rows_ : rows_.mid(pos_);
+    decodePending();
+    XJRows out;
+    if (pos_ == 0)
+        out.swap(rows_);  // handed over whole: the statement keeps no second hold on them
+    else
+        out = rows_.mid(pos_);
     pos_ = rows_.size();
     return out;
+}
+
+QVariant utf8Value(const char* bytes, int length)
+{
+    if (!bytes)
+        return textValue(QString());
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes);
+    unsigned char high = 0;
+    for (int i = 0; i < length; ++i)
+        high |= u[i];
+    if (high & 0x80)
+        return textValue(QString::fromUtf8(bytes, length));
+    QString text(length, Qt::Uninitialized);
+    auto* out = reinterpret_cast<ushort*>(text.data());
+    for (int i = 0; i < length; ++i)
+        out[i] = u[i];
+    return textValue(std::move(text));
 }
 
 XJSqlDriver::XJSqlDriver() : observer_(std::make_shared<XJStatementObserver>()) {}

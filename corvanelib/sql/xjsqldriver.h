@@ -37,6 +37,24 @@ class XJConnection;
 // One row: a vector, so a row is one allocation (a QList would hold each value apart).
 using XJRow = QVector<QVariant>;
 using XJRows = QList<XJRow>;
+// Appends a row by swapping it in (QList has no moving append): no reference
+// count taken and dropped per row; row is left empty.
+inline void takeRow(XJRows& rows, XJRow& row)
+{
+    rows.append(XJRow());
+    rows.last().swap(row);
+}
+// A text moved into a value (QVariant's constructor copies it: a reference count
+// taken and dropped per text).
+inline QVariant textValue(QString&& text)
+{
+    QVariant v{QString()};
+    static_cast<QString*>(v.data())->swap(text);
+    return v;
+}
+// UTF-8 bytes as a text value (as QString::fromUtf8 reads them; ASCII, the usual
+// case, widened in one pass). Null bytes give a null text.
+QVariant utf8Value(const char* bytes, int length);
 
 // Receives every statement text a driver sends, on the thread that sends it.
 using XJStatementObserver = std::function<void(const QString& sql)>;
@@ -100,12 +118,16 @@ public:
     // The engine's command tag ("COMMIT", "ROLLBACK", "SELECT 3"; SQLite: empty).
     const QString& commandStatus() const { return status_; }
     const QString& lastError() const { return error_; }
-    bool hasRows() const { return pos_ < rows_.size(); }
+    bool hasRows() const { return pos_ < rows_.size() + pendingRows_; }
 
 protected:
     virtual bool run(const QString& sql, const QVariantList& params) = 0;
+    // Decodes the pendingRows_ rows a run left undecoded into rows_, on the reader's
+    // thread (so a fetch thread's rows are made and freed on one thread).
+    virtual void decodePending() {}
     void resetResult();
     XJRows rows_;
+    int pendingRows_ = 0;
     int pos_ = 0;
     QStringList columns_;
     int rowCount_ = -1;

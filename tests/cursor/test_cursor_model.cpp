@@ -78,6 +78,47 @@ TEST_F(ModelTest, KeyLookupsAndTheirErrors) {
     EXPECT_EQ(s.model()->findCKRow({QString("A"), 2024}), QVariant(0));
 }
 
+// Key lookups give the same rows whatever order the keys arrive in, over rows fetched in blocks.
+TEST_F(ModelTest, KeyLookupsFollowEveryOrderAndEdit) {
+    exec("BEGIN");
+    for (int i = 0; i < 2500; ++i)
+        exec(QStringLiteral("INSERT INTO numeros (id, texto, valor) VALUES (%1, 't%1', %2)").arg(i * 3).arg(i % 7));
+    exec("COMMIT");
+    struct Case {
+        const char* sort;
+        int (*rowOf)(int i);  // the row of key i * 3
+    };
+    const Case cases[] = {
+        {"id ASC", [](int i) { return i; }},
+        {"id DESC", [](int i) { return 2499 - i; }},
+        {"valor ASC, id ASC", nullptr},  // out of order: checked against the rows themselves
+    };
+    for (const Case& c : cases) {
+        HXSqlCursor cur("numeros");
+        ASSERT_TRUE(cur.select(QString(), c.sort));
+        XJCursorTableModel* m = cur.model();
+        m->fetchToEnd();
+        ASSERT_EQ(m->rowCount(), 2500) << c.sort;
+        for (int i : {0, 1, 777, 1250, 2498, 2499}) {
+            const QVariant row = m->findPKRow({i * 3});
+            ASSERT_TRUE(row.isValid()) << c.sort << " key " << i * 3;
+            if (c.rowOf) EXPECT_EQ(row.toInt(), c.rowOf(i)) << c.sort;
+            EXPECT_EQ(m->value(row.toInt(), "id"), QVariant(qlonglong(i * 3))) << c.sort;
+        }
+        for (const QVariant& missing : {QVariant(1), QVariant(-3), QVariant(7500), QVariant(QString("x"))})
+            EXPECT_FALSE(m->findPKRow({missing}).isValid()) << c.sort;
+        // An edited key is found under its new value, and (as before) under the one it was fetched with.
+        const int row = m->findPKRow({30}).toInt();
+        m->setValue(row, "id", qlonglong(100001));
+        EXPECT_EQ(m->findPKRow({100001}), QVariant(row)) << c.sort;
+        EXPECT_EQ(m->findPKRow({30}), QVariant(row)) << c.sort;
+        EXPECT_EQ(m->findPKRow({33}).isValid(), true) << c.sort;
+        // Other edits leave the lookups alone.
+        m->setValue(row, "valor", qlonglong(5));
+        EXPECT_EQ(m->findPKRow({3 * 2499}).isValid(), true) << c.sort;
+    }
+}
+
 TEST_F(ModelTest, DisabledRefreshKeepsRowsUntilEmpty) {
     fillNumeros(3);
     HXSqlCursor cur("numeros");

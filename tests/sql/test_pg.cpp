@@ -245,6 +245,34 @@ TEST_P(PgTest, FetchProtocolDeclaresAndFetches)
     EXPECT_TRUE(d->fetchAll(two.get(), t, "", "n", "cur_nope").isEmpty());
 }
 
+// The rows of a FETCH are decoded by whoever reads them first, on the reader's thread.
+TEST_P(PgTest, FetchedRowsReachEveryReader)
+{
+    const QString t = table("readers");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS n, 'fila ' || g AS s FROM generate_series(1, 6) g"));
+    XJSqlDriver* d = conn->driver();
+    auto st = conn->cursor();
+    d->refreshQuery("cur_rd_00000001", "n, s", t, "1 = 1 ORDER BY n", st.get(), conn->db());
+    std::thread([&] { d->refreshFetch(3, "cur_rd_00000001", t, st.get(), "n, s", "1 = 1"); }).join();
+    EXPECT_TRUE(st->hasRows());
+    EXPECT_EQ(st->rowCount(), 3);
+    EXPECT_EQ(st->columnNames(), QStringList({"n", "s"}));
+    EXPECT_EQ(st->fetchOne(), XJRow({1LL, QStringLiteral("fila 1")}));
+    EXPECT_EQ(st->fetchMany(1), XJRows({{2LL, QStringLiteral("fila 2")}}));
+    EXPECT_EQ(d->fetchAll(st.get(), t, "", "n, s", "cur_rd_00000001"), XJRows({{3LL, QStringLiteral("fila 3")}}));
+    EXPECT_FALSE(st->hasRows());
+    // Rows never read are dropped by the next statement, and by the statement's end.
+    d->refreshFetch(2, "cur_rd_00000001", t, st.get(), "n, s", "1 = 1");
+    ASSERT_TRUE(st->execute("SELECT 7"));
+    EXPECT_EQ(st->fetchAll(), XJRows({{7LL}}));
+    d->refreshFetch(1, "cur_rd_00000001", t, st.get(), "n, s", "1 = 1");
+    EXPECT_EQ(st->fetchAll(), XJRows({{6LL, QStringLiteral("fila 6")}}));
+    d->refreshFetch(5, "cur_rd_00000001", t, st.get(), "n, s", "1 = 1");
+    EXPECT_FALSE(st->hasRows());
+    st.reset();
+    EXPECT_EQ(logs.count("PSQLDriver"), 0);
+}
+
 TEST_P(PgTest, NewRowSetAfterARolledBackOneKeepsTheTransactionUsable)
 {
     const QString t = table("fetchrb");

@@ -251,3 +251,29 @@ TEST(DriverFlags, FixedAnswers)
     EXPECT_TRUE(!s.cascadeSupport() && p.cascadeSupport());
     EXPECT_FALSE(s.isOpen());
 }
+
+TEST(Utf8Value, ReadsAsQStringFromUtf8Does)
+{
+    const std::vector<QByteArray> cases = {
+        "", "nombre 12345", "2018-12-25", QByteArray("a\0b", 3), "Sí señor", "\xef\xbb\xbf" "bom",
+        "\xff\xfe broken", QByteArray(40, 'x') + "é", "\x7f",
+    };
+    for (const QByteArray& c : cases) {
+        const QVariant got = utf8Value(c.constData(), c.size());
+        EXPECT_EQ(got.userType(), QMetaType::QString) << c.toStdString();
+        EXPECT_EQ(got.toString(), QString::fromUtf8(c.constData(), c.size())) << c.toStdString();
+        EXPECT_FALSE(got.toString().isNull()) << c.toStdString();
+    }
+    EXPECT_TRUE(utf8Value(nullptr, 0).toString().isNull());
+    EXPECT_EQ(utf8Value(nullptr, 0).userType(), QMetaType::QString);
+}
+
+TEST(TakeRow, SwapsTheRowIn)
+{
+    XJRows rows;
+    XJRow row{1LL, QStringLiteral("a")};
+    takeRow(rows, row);
+    EXPECT_TRUE(row.isEmpty());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], XJRow({1LL, QStringLiteral("a")}));
+}

@@ -108,7 +108,7 @@ QVariant cellValue(const PGresult* r, int row, int col, Cell kind)
     case Cell::Text:
         break;
     }
-    return QString::fromUtf8(v, len);
+    return utf8Value(v, len);
 }
 
 // The savepoint a statement of the fetch protocol runs in while a transaction is
@@ -133,13 +133,18 @@ public:
     {
     }
 
-    ~Statement() override { closeDeclared(); }
+    ~Statement() override
+    {
+        closeDeclared();
+        dropPending();
+    }
 
     // Every statement goes through the extended protocol: one command per text,
     // enforced by the server; parameters carry their lengths, bytes go binary.
     bool run(const QString& sql, const QVariantList& params) override
     {
         resetResult();
+        dropPending();
         if (observer_ && *observer_)
             (*observer_)(sql);
         std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
@@ -185,21 +190,17 @@ public:
         }
         status_ = QString::fromUtf8(PQcmdStatus(r));
         const int nf = PQnfields(r);
-        std::vector<Cell> kinds(static_cast<size_t>(nf));
-        for (int i = 0; i < nf; ++i) {
+        for (int i = 0; i < nf; ++i)
             columns_ << QString::fromUtf8(PQfname(r, i));
-            kinds[static_cast<size_t>(i)] = cellKind(PQftype(r, i));
-        }
         const int nt = PQntuples(r);
-        rows_.reserve(nt);
-        for (int row = 0; row < nt; ++row) {
-            XJRow values(nf);  // one allocation per row
-            QVariant* out = values.data();
-            for (int col = 0; col < nf; ++col)
-                out[col] = cellValue(r, row, col, kinds[static_cast<size_t>(col)]);
-            rows_.append(std::move(values));
-        }
         rowCount_ = st == PGRES_TUPLES_OK ? nt : QByteArray(PQcmdTuples(r)).toInt();
+        if (deferRows && nt > 0) {
+            // Decoded by the reader (decodePending), not on the fetch thread.
+            pending_ = r;
+            pendingRows_ = nt;
+            return true;
+        }
+        decode(r);
         PQclear(r);
         return true;
     }
@@ -249,12 +250,58 @@ public:
     }
 
     // Drops the rows of the last statement.
-    void forget() { resetResult(); }
+    void forget()
+    {
+        resetResult();
+        dropPending();
+    }
+
+    // Rows of a FETCH are left to the reader to decode (the fetch protocol sets it).
+    bool deferRows = false;
 
     // The server cursor this statement cursor declared last (fetch protocol).
     QString declared;
 
+protected:
+    void decodePending() override
+    {
+        if (!pending_)
+            return;
+        PGresult* r = pending_;
+        pending_ = nullptr;
+        pendingRows_ = 0;
+        decode(r);
+        PQclear(r);
+    }
+
 private:
+    // The rows of a result, by each column's server type: one allocation per row.
+    void decode(const PGresult* r)
+    {
+        const int nf = PQnfields(r), nt = PQntuples(r);
+        std::vector<Cell> kinds(static_cast<size_t>(nf));
+        for (int i = 0; i < nf; ++i)
+            kinds[static_cast<size_t>(i)] = cellKind(PQftype(r, i));
+        rows_.reserve(nt);
+        for (int row = 0; row < nt; ++row) {
+            XJRow values(nf);
+            QVariant* out = values.data();
+            for (int col = 0; col < nf; ++col)
+                out[col] = cellValue(r, row, col, kinds[static_cast<size_t>(col)]);
+            takeRow(rows_, values);
+        }
+    }
+
+    void dropPending()
+    {
+        if (pending_)
+            PQclear(pending_);
+        pending_ = nullptr;
+        pendingRows_ = 0;
+    }
+
+    PGresult* pending_ = nullptr;
+
     // A statement of fixed text, apart from this cursor's rows.
     bool fixed(PGconn* c, const QString& sql)
     {
@@ -698,7 +745,10 @@ void HXQPSQLBase::refreshFetch(int count, const QString& curname, const QString&
                       QStringLiteral("el cursor %1 no existe (la transacción que lo declaró se deshizo)").arg(curname));
         return;
     }
-    if (!st->guarded(QStringLiteral("FETCH %1 FROM ").arg(count) + curname))
+    st->deferRows = true;
+    const bool ok = st->guarded(QStringLiteral("FETCH %1 FROM ").arg(count) + curname);
+    st->deferRows = false;
+    if (!ok)
         log().warning("PSQLDriver.refreshFetch\n %s", st->lastError());
 }
 

@@ -233,8 +233,10 @@ private:
             columns_ << QString::fromUtf8(sqlite3_column_name(st, i));
         const std::vector<Decl> kinds = declKinds(st);
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            rows_.append(readRow(st, kinds));
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            XJRow row = readRow(st, kinds);
+            takeRow(rows_, row);
+        }
         if (rc != SQLITE_DONE) {
             error_ = QString::fromUtf8(sqlite3_errmsg(e.db()));
             rows_.clear();
@@ -280,7 +282,8 @@ public:
             while (st_ && (count < 0 || count-- > 0)) {
                 const int rc = sqlite3_step(st_);
                 if (rc == SQLITE_ROW) {
-                    ahead_.append(readRow(st_, kinds_));
+                    XJRow row = readRow(st_, kinds_);
+                    takeRow(ahead_, row);
                 } else {
                     if (rc != SQLITE_DONE) {
                         error_ = QString::fromUtf8(sqlite3_errmsg(engine_->db()));

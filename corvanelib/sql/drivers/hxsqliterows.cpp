@@ -62,19 +62,21 @@ QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
             return sqlite3_value_double(v);
         break;
     }
-    return kind == SQLITE_BLOB ? QVariant(asBytes()) : QVariant(asText());
+    if (kind == SQLITE_BLOB)
+        return asBytes();
+    return utf8Value(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
 }  // namespace
 
-// One allocation per row: the vector is sized once and filled in place.
+// One allocation per row: the vector is sized once and each value moved into place.
 XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds)
 {
     const int n = static_cast<int>(kinds.size());
-    XJRow row;
-    row.reserve(n);
+    XJRow row(n);
+    QVariant* out = row.data();
     for (int i = 0; i < n; ++i)
-        row.append(columnValue(st, i, kinds[static_cast<size_t>(i)]));
+        out[i] = columnValue(st, i, kinds[static_cast<size_t>(i)]);
     return row;
 }
 
