@@ -112,10 +112,13 @@ std::optional<QString> HXManagerModules::contentFS(const QString& pN, bool utf8)
     QFile f(pN);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = f.readAll();
-    if (!utf8) return QTextCodec::codecForName("ISO-8859-15")->toUnicode(bytes);
+    // A file that declares UTF-8 was cached in UTF-8; one cached before that rule reads as it was written.
+    const bool declared = !utf8 && declaresUtf8(QString::fromLatin1(bytes.left(1024)));
+    QTextCodec* latin9 = QTextCodec::codecForName("ISO-8859-15");
+    if (!utf8 && !declared) return latin9->toUnicode(bytes);
     QTextCodec::ConverterState state;
     const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0) return std::nullopt;
+    if (state.invalidChars > 0) return declared ? std::optional<QString>(latin9->toUnicode(bytes)) : std::nullopt;
     return text;
 }
 

@@ -46,10 +46,7 @@ bool HXModuleFolders::isUtf8Text(const QString& name, const QByteArray& head) {
     const QString lower = name.toLower();
     for (const char* ext : {".ts", ".kut", ".py"})
         if (lower.endsWith(QLatin1String(ext))) return true;
-    static const QRegularExpression declared(
-        QStringLiteral("(encoding\\s*=\\s*[\"']\\s*utf-?8|coding[:=]\\s*utf-?8)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return declared.match(QString::fromLatin1(head.left(1024))).hasMatch();
+    return declaresUtf8(QString::fromLatin1(head.left(1024)));
 }
 
 QString HXModuleFolders::decodeFile(const QString& name, const QByteArray& bytes) {

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <cstdio>
@@ -77,8 +78,16 @@ bool isUtf8ModuleFile(const QString& filename) {
            filename.endsWith(QLatin1String(".py"));
 }
 
+bool declaresUtf8(const QString& head) {
+    static const QRegularExpression declared(
+        QStringLiteral("(encoding\\s*=\\s*[\"']\\s*utf-?8|coding[:=]\\s*utf-?8)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return declared.match(head.left(1024)).hasMatch();
+}
+
 QByteArray encodeModuleText(const QString& filename, const QString& text) {
-    if (isUtf8ModuleFile(filename)) return text.toUtf8();
+    // A file that declares UTF-8 (a version-4 form) is read back by that declaration.
+    if (isUtf8ModuleFile(filename) || declaresUtf8(text)) return text.toUtf8();
     // The codec writes "?" for a character it cannot represent; a character
     // beyond the basic plane is one "?", not one per surrogate.
     QString bmp;

@@ -4,11 +4,13 @@
 #include "projectfixture.h"
 
 #include "cursor/hxsqlquery.h"
+#include "project/hxmanagermodules.h"
 #include "project/projectapp.h"
 #include "project/xmlaction.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 using namespace corvane;
@@ -108,6 +110,9 @@ TEST_F(ProjectRun, CachedFilesKeepTheirEncoding) {
         {"f.qs.py", euro, euro.toUtf8()},                   // ready modules stay UTF-8
         {"g.py", euro, euro.toUtf8()},
         {"h.qs", QString::fromUtf8("a\U0001F600b"), QByteArray("a?b")},  // one "?" for a pair of surrogates
+        // A form that declares UTF-8 (version 4) is cached as it declares, whatever its name.
+        {"v4.ui", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui>" + euro + "</ui>",
+         ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui>" + euro + "</ui>").toUtf8()},
     };
     addArea(QStringLiteral("A"));
     addModule(QStringLiteral("A"), QStringLiteral("m1"));
@@ -115,6 +120,31 @@ TEST_F(ProjectRun, CachedFilesKeepTheirEncoding) {
     ASSERT_TRUE(project->run());
     for (const EncodingCase& c : cases)
         EXPECT_EQ(readBytes(project->files.value(QString::fromLatin1(c.name))->path), c.cached) << c.name;
+}
+
+// A cached file is read back as it was written: by its name, by a UTF-8
+// declaration, and a file cached in ISO-8859-15 before it declared UTF-8 still reads.
+TEST(CachedFileText, ReadByNameOrDeclaration) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"utf-8\"?><ui>Código €</ui>");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"declared.ui", text.toUtf8(), text},
+        {"older.ui", QTextCodec::codecForName("ISO-8859-15")->fromUnicode(text), text},
+        {"plain.ui", QByteArray("<UI>C\xF3" "digo \xA4</UI>"), QString::fromUtf8("<UI>Código €</UI>")},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(HXManagerModules::contentFS(path).value_or(QStringLiteral("none")), c.expected) << c.name;
+    }
 }
 
 TEST_F(ProjectRun, ARowWithShaAndNoContentIsCachedEmptyWithAWarning) {
