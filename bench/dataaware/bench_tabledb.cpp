@@ -18,6 +18,7 @@
 #include "dataaware/hxdatatable.h"
 #include "dataaware/hxtabledb.h"
 #include "metadata/hxmanager.h"
+#include "cursor/benchtable.h"
 
 using namespace corvane;
 
@@ -35,22 +36,7 @@ public:
 
 namespace {
 
-const char* const kBench = R"(<!DOCTYPE TMD><TMD><name>bench</name><alias>Bench</alias>
-<field><name>id</name><alias>Id</alias><null>false</null><pk>true</pk><type>uint</type></field>
-<field><name>a</name><alias>A</alias><pk>false</pk><type>string</type><length>30</length></field>
-<field><name>b</name><alias>B</alias><pk>false</pk><type>double</type><partD>2</partD></field>
-<field><name>c</name><alias>C</alias><pk>false</pk><type>bool</type></field>
-<field><name>d</name><alias>D</alias><pk>false</pk><type>date</type></field>
-<field><name>e</name><alias>E</alias><pk>false</pk><type>uint</type></field>
-</TMD>)";
-
-class Files : public HXModuleFiles {
-public:
-    std::optional<QString> contentCached(const QString& name) override {
-        if (name == QLatin1String("bench.mtd")) return QString::fromUtf8(kBench);
-        return std::nullopt;
-    }
-};
+using Files = bench::BenchFiles;
 
 double residentMB() {
     QFile f(QStringLiteral("/proc/self/statm"));
