@@ -1029,7 +1029,7 @@ void ModuleGenerator::genInlineUpdate(GenElement* e, const GenOptions& o, const 
     const bool post = e->attr(QStringLiteral("mode")) != QLatin1String("update-read");
     const bool plus = type == QLatin1String("PLUSPLUS");
     const QString helperArgs = QStringLiteral("%1, %2").arg(plus ? "1" : "-1", post ? "True" : "False");
-    if (known && !o.plusplusAsInstruction && target->tag == QLatin1String("ArrayMember") &&
+    if (known && !o.plusplusAsInstruction && target && target->tag == QLatin1String("ArrayMember") &&
         target->children.size() == 2) {
         target->parent = e;
         const QString obj = argText(target->children[0], target, 0, out);
