@@ -12,6 +12,8 @@
 #include "application/hxapplication.h"
 #include "script/pycall.h"
 
+#include <QDomDocument>
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -188,7 +190,10 @@ TEST_F(FormsBindingTest, ExportToXmlPrintsTheFormsTree) {
     testing::internal::CaptureStdout();
     form->exportToXml(false);
     const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(out.startsWith(QStringLiteral("<corvane::HXFormDB "))) << out.toStdString();
+    // A well-formed document: the element is named without the C++ namespace.
+    QDomDocument parsed;
+    EXPECT_TRUE(parsed.setContent(out)) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("<HXFormDB "))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("class=\"corvane::HXFormDB\""))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("objectName=\"formclientes\""))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("objectName=\"pushButtonCancel\""))) << out.toStdString();

@@ -102,7 +102,8 @@ class KZS_class(object):
 
     def _element(self, doc, obj, include_children, include_complex_types):
         meta = obj.metaObject()
-        el = doc.createElement(meta.className())
+        # A namespaced C++ class ("corvane::HXFormDB") names its element without the namespace.
+        el = doc.createElement(meta.className().split("::")[-1])
         el.setAttribute("class", meta.className())
         for i in range(meta.propertyCount()):
             name = meta.property(i).name()
