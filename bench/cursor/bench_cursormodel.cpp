@@ -191,43 +191,11 @@ int main(int argc, char** argv) {
     Files files;
     HXManager::registerFactory();
     HXManager::setModuleFilesProvider([&](XJConnection*) -> HXModuleFiles* { return &files; });
-    const QString fill = QStringLiteral("INSERT INTO bench (id, a, b, c, d, e) SELECT g, 'nombre ' || g, g * 1.5, %1, "
-                                        "'2018-12-25', g % 97 FROM %2");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.sqlite3"));
-    {
-        XJConnection conn(path, QString(), QString(), QString(), QString(), QStringLiteral("SQLite3"));
-        qobject_cast<HXManager*>(conn.manager())->createTable(QStringLiteral("bench"));
-        conn.execute_query(fill.arg(QStringLiteral("g % 2"),
-                                    QStringLiteral("(WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s "
-                                                   "WHERE g < %1) SELECT g FROM s)").arg(rows)));
-        run("SQLite", conn, [&](std::vector<PlainRow>* out) { return rawSqlite(path, out); });
-    }
-    const QString host = qEnvironmentVariable("CORVANE_TEST_PGHOST"), port = qEnvironmentVariable("CORVANE_TEST_PGPORT"),
-                  user = qEnvironmentVariable("CORVANE_TEST_PGUSER");
-    if (host.isEmpty()) {
-        std::printf("PostgreSQL skipped: set CORVANE_TEST_PGHOST, CORVANE_TEST_PGPORT and CORVANE_TEST_PGUSER\n");
-        return 0;
-    }
-    const QString db = QStringLiteral("corvane_bench_cursor_%1").arg(QDateTime::currentMSecsSinceEpoch());
-    {
-        XJConnection admin(QStringLiteral("postgres"), host, port, user, QString(), QStringLiteral("PostgreSQL (PSYCOPG2)"));
-        admin.execute_query(QStringLiteral("CREATE DATABASE ") + db);
-    }
-    for (const char* alias : {"PostgreSQL (PSYCOPG2)", "PostgreSQL (PG8000)"}) {
-        XJConnection conn(db, host, port, user, QString(), QString::fromLatin1(alias));
-        auto* mgr = qobject_cast<HXManager*>(conn.manager());
-        if (!mgr->existsTable(QStringLiteral("bench"))) {
-            mgr->createTable(QStringLiteral("bench"));
-            QString pgFill = fill;
-            pgFill.replace(QStringLiteral("'2018-12-25'"), QStringLiteral("DATE '2018-12-25'"));
-            if (!conn.execute_query(pgFill.arg(QStringLiteral("g % 2 = 0"), QStringLiteral("generate_series(1, %1) g").arg(rows))))
-                std::printf("fill failed: %s\n", conn.lastError().toUtf8().constData());
-        }
-        run(conn.driverName() == QLatin1String("HXQPSQL") ? "PostgreSQL thread" : "PostgreSQL timer", conn,
-            [&](std::vector<PlainRow>* out) { return rawPg(host, port, user, db, out); });
-    }
-    XJConnection admin(QStringLiteral("postgres"), host, port, user, QString(), QStringLiteral("PostgreSQL (PSYCOPG2)"));
-    admin.execute_query(QStringLiteral("DROP DATABASE IF EXISTS ") + db);
+    bench::onEveryEngine(rows, "corvane_bench_cursor", [](const char* what, XJConnection& conn, const bench::BenchPlace& at) {
+        if (at.database.isEmpty())
+            run(what, conn, [&](std::vector<PlainRow>* out) { return rawSqlite(at.sqlitePath, out); });
+        else
+            run(what, conn, [&](std::vector<PlainRow>* out) { return rawPg(at.host, at.port, at.user, at.database, out); });
+    });
     return 0;
 }

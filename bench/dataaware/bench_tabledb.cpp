@@ -96,39 +96,8 @@ int main(int argc, char** argv) {
     Files files;
     HXManager::registerFactory();
     HXManager::setModuleFilesProvider([&](XJConnection*) -> HXModuleFiles* { return &files; });
-    const QString fill = QStringLiteral("INSERT INTO bench (id, a, b, c, d, e) SELECT g, 'nombre ' || g, g * 1.5, %1, "
-                                        "%3, g % 97 FROM %2");
-    QTemporaryDir dir;
-    {
-        XJConnection conn(dir.filePath(QStringLiteral("bench.sqlite3")), QString(), QString(), QString(), QString(),
-                          QStringLiteral("SQLite3"));
-        qobject_cast<HXManager*>(conn.manager())->createTable(QStringLiteral("bench"));
-        conn.execute_query(fill.arg(QStringLiteral("g % 2"),
-                                    QStringLiteral("(WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s "
-                                                   "WHERE g < %1) SELECT g FROM s)").arg(rows),
-                                    QStringLiteral("'2018-12-25'")));
-        run("SQLite", conn);
-    }
-    const QString host = qEnvironmentVariable("CORVANE_TEST_PGHOST"), port = qEnvironmentVariable("CORVANE_TEST_PGPORT"),
-                  user = qEnvironmentVariable("CORVANE_TEST_PGUSER");
-    if (host.isEmpty()) {
-        std::printf("PostgreSQL skipped: set CORVANE_TEST_PGHOST, CORVANE_TEST_PGPORT and CORVANE_TEST_PGUSER\n");
-        return 0;
-    }
-    const QString db = QStringLiteral("corvane_bench_tabledb_%1").arg(QDateTime::currentMSecsSinceEpoch());
-    XJConnection admin(QStringLiteral("postgres"), host, port, user, QString(), QStringLiteral("PostgreSQL (PSYCOPG2)"));
-    admin.execute_query(QStringLiteral("CREATE DATABASE ") + db);
-    for (const char* alias : {"PostgreSQL (PSYCOPG2)", "PostgreSQL (PG8000)"}) {
-        XJConnection conn(db, host, port, user, QString(), QString::fromLatin1(alias));
-        auto* mgr = qobject_cast<HXManager*>(conn.manager());
-        if (!mgr->existsTable(QStringLiteral("bench"))) {
-            mgr->createTable(QStringLiteral("bench"));
-            conn.execute_query(fill.arg(QStringLiteral("g % 2 = 1"), QStringLiteral("generate_series(1, %1) g").arg(rows),
-                                        QStringLiteral("DATE '2018-12-25'")));
-        }
-        run(alias, conn);
-    }
-    admin.execute_query(QStringLiteral("DROP DATABASE IF EXISTS ") + db);
+    bench::onEveryEngine(rows, "corvane_bench_tabledb",
+                         [](const char* what, XJConnection& conn, const bench::BenchPlace&) { run(what, conn); });
     return 0;
 }
 
