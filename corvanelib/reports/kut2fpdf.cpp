@@ -33,19 +33,8 @@ QString kut2fpdf::tempDir() const { return services().tempDir(); }
 std::shared_ptr<HXPdfDocument> kut2fpdf::parse(const QString& name, const QString& templateText,
                                                const QString& dataText, std::shared_ptr<HXPdfDocument> previous,
                                                const QVariantList& flags) {
-    QString error;
-    std::optional<XmlElement> tpl = kut::readDocument(templateText, &error);
-    if (!tpl) {
-        log().error(QStringLiteral("KUT2FPDF: Problema al procesar %s.kut"), name);
-        log().debug(QStringLiteral("%s"), error);
-        return nullptr;
-    }
-    std::optional<XmlElement> data = kut::readDocument(dataText, &error);
-    if (!data) {
-        log().error(QStringLiteral("KUT2FPDF: Problema al procesar xml_data"));
-        log().debug(QStringLiteral("%s"), error);
-        return nullptr;
-    }
+    std::optional<XmlElement> tpl, data;
+    if (!kut::readReportDocuments(log(), "KUT2FPDF", name, templateText, dataText, &tpl, &data)) return nullptr;
     tpl_ = std::move(tpl);
     data_ = std::move(data);
     rows_.clear();
@@ -54,16 +43,13 @@ std::shared_ptr<HXPdfDocument> kut2fpdf::parse(const QString& name, const QStrin
         if (c.tag == QLatin1String("Row")) rows_.push_back(&c);
 
     name_ = name;
-    const XmlElement& root = *tpl_;
-    topMargin_ = root.get(QStringLiteral("TopMargin")).toDouble();
-    bottomMargin_ = root.get(QStringLiteral("BottomMargin")).toDouble();
-    leftMargin_ = root.get(QStringLiteral("LeftMargin")).toDouble();
-    rightMargin_ = root.get(QStringLiteral("RightMargin")).toDouble();
-    format_ = kut::converPageSize(root.get(QStringLiteral("PageSize")).toInt(),
-                                  root.get(QStringLiteral("CustomHeightMM")).toDouble(),
-                                  root.get(QStringLiteral("CustomWidthMM")).toDouble());
-    orientation_ = root.get(QStringLiteral("PageOrientation")) == QLatin1String("0") ? QStringLiteral("P")
-                                                                                      : QStringLiteral("L");
+    const kut::PageSetup page = kut::pageSetup(*tpl_);
+    topMargin_ = page.top;
+    bottomMargin_ = page.bottom;
+    leftMargin_ = page.left;
+    rightMargin_ = page.right;
+    format_ = page.format;
+    orientation_ = page.portrait ? QStringLiteral("P") : QStringLiteral("L");
 
     if (!previous) {
         doc_ = std::make_shared<HXPdfDocument>(orientation_, format_.first, format_.second);

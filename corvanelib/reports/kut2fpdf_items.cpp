@@ -12,7 +12,6 @@
 #include "cursor/hxsqlquery.h"
 #include "reports/hxcodbar.h"
 #include "reports/kut2fpdf.h"
-#include "reports/kutnode.h"
 #include "reports/parsertools.h"
 #include "reports/reportservices.h"
 #include "sql/xjconnection.h"
@@ -66,19 +65,7 @@ std::optional<QString> kut2fpdf::itemValue(const XmlElement& item, Row row) {
     if (!calculated) return text;
     const QString type = item.get(QStringLiteral("CalculationType"));
     if (type == QLatin1String("6")) {
-        const QString function = item.get(QStringLiteral("FunctionName"));
-        auto* node = new KutNode;
-        if (row)
-            for (const auto& a : row->attrib) node->setAttribute(a.first, a.second);
-        const ScriptCallResult r =
-            services().callFunction(function, {QVariant::fromValue(static_cast<QObject*>(node)), field});
-        if (!r.tookObjects) delete node;
-        if (r.failed) {
-            log().error(QStringLiteral("KUT2FPDF:: Error llamando a function %s"), function);
-            return std::nullopt;
-        }
-        if (r.isFalse) return std::nullopt;
-        return r.text;
+        return kut::callItemFunction(log(), "KUT2FPDF", item.get(QStringLiteral("FunctionName")), row, field);
     }
     if (type == QLatin1String("1")) return pystr(runningSum(field));
     if (type.isEmpty() || type == QLatin1String("5")) {

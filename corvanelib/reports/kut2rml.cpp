@@ -6,7 +6,6 @@
 #include <QXmlStreamWriter>
 
 #include "core/logging.h"
-#include "reports/kutnode.h"
 #include "reports/parsertools.h"
 #include "reports/reportservices.h"
 #include "reports/rmlpdf.h"
@@ -83,33 +82,19 @@ QStringList kut2rml::standardFonts() {
 std::shared_ptr<HXPdfDocument> kut2rml::parse(const QString& name, const QString& templateText,
                                               const QString& dataText, std::shared_ptr<HXPdfDocument> previous,
                                               const QVariantList&) {
-    QString error;
-    std::optional<XmlElement> tpl = kut::readDocument(templateText, &error);
-    if (!tpl) {
-        log().error(QStringLiteral("KUT2RML: Problema al procesar %s.kut"), name);
-        log().debug(QStringLiteral("%s"), error);
-        return nullptr;
-    }
-    std::optional<XmlElement> data = kut::readDocument(dataText, &error);
-    if (!data) {
-        log().error(QStringLiteral("KUT2RML: Problema al procesar xml_data"));
-        log().debug(QStringLiteral("%s"), error);
-        return nullptr;
-    }
+    std::optional<XmlElement> tpl, data;
+    if (!kut::readReportDocuments(log(), "KUT2RML", name, templateText, dataText, &tpl, &data)) return nullptr;
     tpl_ = std::move(tpl);
     data_ = std::move(data);
     name_ = name;
-    const XmlElement& root = *tpl_;
-    topMargin_ = root.get(QStringLiteral("TopMargin")).toDouble();
-    bottomMargin_ = root.get(QStringLiteral("BottomMargin")).toDouble();
-    leftMargin_ = root.get(QStringLiteral("LeftMargin")).toDouble();
-    rightMargin_ = root.get(QStringLiteral("RightMargin")).toDouble();
-    format_ = kut::converPageSize(root.get(QStringLiteral("PageSize")).toInt(),
-                                  root.get(QStringLiteral("CustomHeightMM")).toDouble(),
-                                  root.get(QStringLiteral("CustomWidthMM")).toDouble());
-    const bool portrait = root.get(QStringLiteral("PageOrientation")) == QLatin1String("0");
-    pageWidth_ = portrait ? format_.first : format_.second;
-    pageHeight_ = portrait ? format_.second : format_.first;
+    const kut::PageSetup page = kut::pageSetup(*tpl_);
+    topMargin_ = page.top;
+    bottomMargin_ = page.bottom;
+    leftMargin_ = page.left;
+    rightMargin_ = page.right;
+    format_ = page.format;
+    pageWidth_ = page.portrait ? format_.first : format_.second;
+    pageHeight_ = page.portrait ? format_.second : format_.first;
     fonts_ = standardFonts();
     ttf_.clear();
     pages_.clear();
@@ -159,6 +144,7 @@ std::shared_ptr<HXPdfDocument> kut2rml::parse(const QString& name, const QString
     rml_ = QString::fromUtf8(bytes);
 
     doc_ = previous ? std::move(previous) : std::make_shared<HXPdfDocument>(QStringLiteral("P"), pageWidth_, pageHeight_);
+    QString error;
     if (!renderRml(rml_, *doc_, &error)) {
         log().error(QStringLiteral("KUT2RML: No se ha podido convertir el RML de %s: %s"), name, error);
         return nullptr;
@@ -243,18 +229,9 @@ std::optional<QString> kut2rml::itemValue(const XmlElement& item, Row row) const
     }
     const QString function = item.get(QStringLiteral("FunctionName"));
     if (item.get(QStringLiteral("CalculationType")) == QLatin1String("6") && !function.isEmpty()) {
-        auto* node = new KutNode;
-        if (row)
-            for (const auto& a : row->attrib) node->setAttribute(a.first, a.second);
-        const ScriptCallResult r =
-            services().callFunction(function, {QVariant::fromValue(static_cast<QObject*>(node)), field});
-        if (!r.tookObjects) delete node;
-        if (r.failed) {
-            log().error(QStringLiteral("KUT2RML:: Error llamando a function %s"), function);
-            return std::nullopt;
-        }
-        if (r.isFalse) return std::nullopt;
-        return r.text == QLatin1String("None") ? QString() : r.text;
+        const std::optional<QString> text = kut::callItemFunction(log(), "KUT2RML", function, row, field);
+        if (text && *text == QLatin1String("None")) return QString();
+        return text;
     }
     std::optional<QString> v = rowValue();
     if (v && *v == QLatin1String("None")) return QString();

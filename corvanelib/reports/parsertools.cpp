@@ -11,6 +11,7 @@
 
 #include "core/logging.h"
 #include "core/utils.h"
+#include "reports/kutnode.h"
 #include "reports/reportservices.h"
 
 namespace corvane {
@@ -197,6 +198,52 @@ private:
 }  // namespace
 
 std::optional<XmlElement> readDocument(const QString& text, QString* error) { return Reader(text).run(error); }
+
+bool readReportDocuments(const Logger& log, const char* who, const QString& name, const QString& templateText,
+                         const QString& dataText, std::optional<XmlElement>* tpl, std::optional<XmlElement>* data) {
+    QString error;
+    *tpl = readDocument(templateText, &error);
+    if (!*tpl) {
+        log.error(QStringLiteral("%s: Problema al procesar %s.kut"), QString::fromLatin1(who), name);
+        log.debug(QStringLiteral("%s"), error);
+        return false;
+    }
+    *data = readDocument(dataText, &error);
+    if (!*data) {
+        log.error(QStringLiteral("%s: Problema al procesar xml_data"), QString::fromLatin1(who));
+        log.debug(QStringLiteral("%s"), error);
+        return false;
+    }
+    return true;
+}
+
+PageSetup pageSetup(const XmlElement& root) {
+    PageSetup p;
+    p.top = root.get(QStringLiteral("TopMargin")).toDouble();
+    p.bottom = root.get(QStringLiteral("BottomMargin")).toDouble();
+    p.left = root.get(QStringLiteral("LeftMargin")).toDouble();
+    p.right = root.get(QStringLiteral("RightMargin")).toDouble();
+    p.format = converPageSize(root.get(QStringLiteral("PageSize")).toInt(),
+                              root.get(QStringLiteral("CustomHeightMM")).toDouble(),
+                              root.get(QStringLiteral("CustomWidthMM")).toDouble());
+    p.portrait = root.get(QStringLiteral("PageOrientation")) == QLatin1String("0");
+    return p;
+}
+
+std::optional<QString> callItemFunction(const Logger& log, const char* who, const QString& function,
+                                        const XmlElement* row, const QString& field) {
+    auto* node = new KutNode;
+    if (row)
+        for (const auto& a : row->attrib) node->setAttribute(a.first, a.second);
+    const ScriptCallResult r = services().callFunction(function, {QVariant::fromValue(static_cast<QObject*>(node)), field});
+    if (!r.tookObjects) delete node;
+    if (r.failed) {
+        log.error(QStringLiteral("%s:: Error llamando a function %s"), QString::fromLatin1(who), function);
+        return std::nullopt;
+    }
+    if (r.isFalse) return std::nullopt;
+    return r.text;
+}
 
 QString markName(const QString& name) { return markXmlSpecials(name); }
 

@@ -20,11 +20,33 @@
 
 namespace corvane {
 
+class Logger;
+
 namespace kut {
 
 // Lenient parse of a template or data text; nothing (with *error) for a text
 // whose elements do not nest or that has no root element.
 std::optional<XmlElement> readDocument(const QString& text, QString* error = nullptr);
+// A renderer's template and data documents read together; when either does not
+// read, "<who>: Problema al procesar <name>.kut" (or "... xml_data") is logged as
+// an error on the renderer's logger with the reason at debug level, and false.
+bool readReportDocuments(const Logger& log, const char* who, const QString& name, const QString& templateText,
+                         const QString& dataText, std::optional<XmlElement>* tpl, std::optional<XmlElement>* data);
+
+// The page a template's root asks for: margins, format in points, portrait.
+struct PageSetup {
+    double top = 0, bottom = 0, left = 0, right = 0;
+    QPair<double, double> format;
+    bool portrait = true;
+};
+PageSetup pageSetup(const XmlElement& root);
+
+// A calculated item's script function (CalculationType 6) called with a node of
+// the row's attributes and the field: its text, or nothing when it answers false or
+// fails ("<who>:: Error llamando a function <f>" logged as an error).
+std::optional<QString> callItemFunction(const Logger& log, const char* who, const QString& function,
+                                        const XmlElement* row, const QString& field);
+
 // The four markers of an attribute name.
 QString markName(const QString& name);
 // The markers turned back into characters.
