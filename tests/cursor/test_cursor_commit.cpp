@@ -60,7 +60,9 @@ TEST_F(CommitTest, IntegrityMessagesOnePerCheck) {
         HXSqlCursor cur(c.table);
         c.prepare(cur);
         EXPECT_EQ(cur.msgCheckIntegrity(), c.message);
-        if (QLatin1String(c.name) == QLatin1String("m1 letter case")) EXPECT_EQ(cur.valueBuffer("codpais"), "ES");
+        if (QLatin1String(c.name) == QLatin1String("m1 letter case")) {
+            EXPECT_EQ(cur.valueBuffer("codpais"), "ES");
+        }
     }
     HXSqlCursor none("clientes");
     EXPECT_EQ(none.msgCheckIntegrity(), QString::fromUtf8("\nBuffer vacío o no hay metadatos"));

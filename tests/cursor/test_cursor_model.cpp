@@ -102,7 +102,9 @@ TEST_F(ModelTest, KeyLookupsFollowEveryOrderAndEdit) {
         for (int i : {0, 1, 777, 1250, 2498, 2499}) {
             const QVariant row = m->findPKRow({i * 3});
             ASSERT_TRUE(row.isValid()) << c.sort << " key " << i * 3;
-            if (c.rowOf) EXPECT_EQ(row.toInt(), c.rowOf(i)) << c.sort;
+            if (c.rowOf) {
+                EXPECT_EQ(row.toInt(), c.rowOf(i)) << c.sort;
+            }
             EXPECT_EQ(m->value(row.toInt(), "id"), QVariant(qlonglong(i * 3))) << c.sort;
         }
         for (const QVariant& missing : {QVariant(1), QVariant(-3), QVariant(7500), QVariant(QString("x"))})

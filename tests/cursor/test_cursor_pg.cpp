@@ -26,7 +26,9 @@ TEST_F(PgThreadCursorTest, BackgroundFetchBesideAnotherQuery) {
     ASSERT_TRUE(cur.select(QString(), "id"));
     int seen = 0;
     while (cur.next()) {
-        if (seen % 500 == 0) EXPECT_EQ(scalar("SELECT count(*) FROM numeros").toInt(), 5000);
+        if (seen % 500 == 0) {
+            EXPECT_EQ(scalar("SELECT count(*) FROM numeros").toInt(), 5000);
+        }
         ++seen;
     }
     EXPECT_EQ(seen, 5000);

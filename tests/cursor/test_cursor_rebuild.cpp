@@ -98,8 +98,9 @@ TEST_F(CursorRebuildTest, ALockRiskAsksBeforeTheCommit) {
             EXPECT_TRUE(asked.first().contains(QString::fromUtf8("¿ Desa continuar aunque exista riesgo de bloqueo ?")));
             EXPECT_EQ(prompt.lastButtons, QMessageBox::Ok | QMessageBox::No);
         }
-        if (auto* r = dynamic_cast<RiskyCursor*>(cur.get()); r && c.checkLocks && c.interactive)
+        if (auto* r = dynamic_cast<RiskyCursor*>(cur.get()); r && c.checkLocks && c.interactive) {
             EXPECT_EQ(r->ended, c.committed ? 0 : 1) << id;
+        }
     }
     db()->setInteractiveGUI(true);
 }

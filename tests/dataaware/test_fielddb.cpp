@@ -243,7 +243,9 @@ TEST_F(FieldDbTest, EnabledStateByModeAndRules) {
     };
     for (const Case& k : cases) {
         HXSqlCursor* c = cursorIn(HXSqlCursor::Browse, QString::fromLatin1(k.table));
-        if (k.mode == HXSqlCursor::Edit) ASSERT_TRUE(c->select(QString()) && c->first());
+        if (k.mode == HXSqlCursor::Edit) {
+            ASSERT_TRUE(c->select(QString()) && c->first());
+        }
         c->setModeAccess(k.mode);
         c->refreshBuffer();
         HXFieldDB* w = field(QString::fromLatin1(k.field), [&](HXFieldDB* f) { f->setKeepDisabled(k.keepDisabled); });

@@ -193,7 +193,9 @@ TEST_F(FormsTest, StoredSizeRestoresNeverAsOneOrNineThousandPixels) {
         f->show();
         waitFor([&] { return f->isMaximized() == k.maximized; }, 1000);
         EXPECT_EQ(f->isMaximized(), k.maximized) << k.stored.width();
-        if (k.width > 0) EXPECT_EQ(f->width(), k.width);
+        if (k.width > 0) {
+            EXPECT_EQ(f->width(), k.width);
+        }
         if (!k.maximized) {
             EXPECT_GT(f->width(), 1);
             EXPECT_LT(f->width(), 9999);
@@ -320,14 +322,16 @@ TEST_F(FormsTest, ConcurrencyQuestionPerChangedField) {
         f->accept();
         const QStringList questions = prompt.asked.filter(QStringLiteral("question:Aviso de concurrencia:"));
         EXPECT_EQ(questions.size(), k.otherWrites ? 1 : 0) << k.answer;
-        if (!questions.isEmpty())
+        if (!questions.isEmpty()) {
             EXPECT_TRUE(questions.first().contains(QStringLiteral("¿ Desea realmente modificar este campo ?")));
+        }
         EXPECT_EQ(!f->isVisible(), k.closed) << k.answer;
         EXPECT_EQ(scalar(QStringLiteral("SELECT nombre FROM clientes WHERE codcliente = '000001'")).toString(),
                   QString::fromUtf8(k.storedName))
             << k.answer;
-        if (k.closed)
+        if (k.closed) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT saldo FROM clientes WHERE codcliente = '000001'")).toInt(), 30);
+        }
         if (f->isVisible()) f->reject();
     }
 }

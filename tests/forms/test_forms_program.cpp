@@ -137,7 +137,7 @@ TEST(FormsProgram, StoredAccessRulesReachTheConnectingUsersForms) {
                                       QStringLiteral("<!DOCTYPE ACL><ACL><name>demo</name>%1</ACL>")
                                           .arg(QString::fromLatin1(k.rule))));
         }
-        for (const QString user : {QStringLiteral("ana"), QStringLiteral("luis")}) {
+        for (const QString& user : {QStringLiteral("ana"), QStringLiteral("luis")}) {
             const Outcome r = demo.run(QStringLiteral("fields"), user);
             ASSERT_TRUE(r.finished) << r.out.toStdString();
             EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();

@@ -30,7 +30,9 @@ TEST_P(ProgramStart, EndsWithItsStatusAndMessage) {
     ASSERT_TRUE(r.finished) << "still running (waiting on a question?)\n" << r.err.toStdString();
     EXPECT_EQ(r.status, c.status) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
-    if (!c.never.isEmpty()) EXPECT_FALSE(r.err.contains(c.never)) << r.err.toStdString();
+    if (!c.never.isEmpty()) {
+        EXPECT_FALSE(r.err.contains(c.never)) << r.err.toStdString();
+    }
     // No connection is made before there are connection parameters: no database file appears.
     EXPECT_TRUE(QDir(work.path()).entryList({QStringLiteral("*.sqlite3"), QStringLiteral("*.db")}, QDir::Files).isEmpty());
 }

@@ -252,7 +252,9 @@ TEST(SysModule, FormsAreDesigner3WithTheirNamedWidgets) {
         }
         for (const QString& n : c.names) EXPECT_TRUE(names.contains(n)) << c.file << ": " << n.toStdString();
         // Buttons the list forms must not have.
-        if (QString(c.file) == "master") EXPECT_FALSE(names.contains("toolButtonCopy"));
+        if (QString(c.file) == "master") {
+            EXPECT_FALSE(names.contains("toolButtonCopy"));
+        }
     }
     QStringList shipped = QDir(kShare + "/corvane/forms").entryList({"*.ui"}, QDir::Files);
     seen.sort();

@@ -281,7 +281,9 @@ TEST_F(SmtpTest, TlsKinds) {
         fill(c, server.port);
         c.setConnectionType(HXSmtpClient::TlsConnection);
         EXPECT_EQ(c.startSend(), !verify);
-        if (verify) EXPECT_EQ(c.lastStatusMsg(), QStringLiteral("No se puede conectar al servidor SMTP."));
+        if (verify) {
+            EXPECT_EQ(c.lastStatusMsg(), QStringLiteral("No se puede conectar al servidor SMTP."));
+        }
     }
 }
 

@@ -204,10 +204,11 @@ TEST_F(ProjectRun, RowsWithControlCharactersOrOverlongNamesAreRefusedAndTheRunGo
     EXPECT_TRUE(QFileInfo(project->files.value(QStringLiteral("bien.ui"))->path).isFile());
     for (const Case& c : cases) {
         EXPECT_FALSE(project->files.contains(c.name)) << c.label;
-        if (c.module == QLatin1String("m1"))
+        if (c.module == QLatin1String("m1")) {
             EXPECT_TRUE(logs.has(QStringLiteral("run: el fichero %1 del módulo m1 no tiene un nombre válido; se ignora")
                                      .arg(c.name)))
                 << c.label;
+        }
     }
     EXPECT_FALSE(project->modules.contains(QStringLiteral("m\n2")));
     EXPECT_TRUE(logs.has(QStringLiteral("run: el módulo m\n2 no tiene un nombre válido; se ignora")));

@@ -25,7 +25,9 @@ TEST_F(TempFolder, UserFolderKeepsItsFiles) {
         makeProject();
         const QString expected = c.subfolder ? folder + "/corvane-tmp" : folder;
         EXPECT_EQ(project->tmpdir(), expected) << c.what;
-        if (c.subfolder) EXPECT_FALSE(QFileInfo::exists(folder + "/.corvane-tempdir")) << c.what;
+        if (c.subfolder) {
+            EXPECT_FALSE(QFileInfo::exists(folder + "/.corvane-tempdir")) << c.what;
+        }
         // A file the user puts there later survives the next start.
         writeBytes(folder + "/nota.txt", "mine");
         writeBytes(expected + "/informe.pdf", "ours");
