@@ -113,7 +113,7 @@ std::optional<QString> HXManagerModules::contentFS(const QString& pN, bool utf8)
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = f.readAll();
     // A file that declares UTF-8 was cached in UTF-8; one cached before that rule reads as it was written.
-    const bool declared = !utf8 && declaresUtf8(QString::fromLatin1(bytes.left(1024)));
+    const bool declared = !utf8 && xmlDeclaresUtf8(QString::fromLatin1(bytes.left(1024)));
     QTextCodec* latin9 = QTextCodec::codecForName("ISO-8859-15");
     if (!utf8 && !declared) return latin9->toUnicode(bytes);
     QTextCodec::ConverterState state;

@@ -85,9 +85,15 @@ bool declaresUtf8(const QString& head) {
     return declared.match(head.left(1024)).hasMatch();
 }
 
+bool xmlDeclaresUtf8(const QString& head) {
+    static const QRegularExpression declared(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']\\s*utf-?8"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return declared.match(head.left(1024)).hasMatch();
+}
+
 QByteArray encodeModuleText(const QString& filename, const QString& text) {
     // A file that declares UTF-8 (a version-4 form) is read back by that declaration.
-    if (isUtf8ModuleFile(filename) || declaresUtf8(text)) return text.toUtf8();
+    if (isUtf8ModuleFile(filename) || xmlDeclaresUtf8(text)) return text.toUtf8();
     // The codec writes "?" for a character it cannot represent; a character
     // beyond the basic plane is one "?", not one per surrogate.
     QString bmp;

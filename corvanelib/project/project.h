@@ -217,5 +217,7 @@ QByteArray encodeModuleText(const QString& filename, const QString& text);
 bool isUtf8ModuleFile(const QString& filename);
 // Whether a text's head declares UTF-8 (an XML declaration or a coding line).
 bool declaresUtf8(const QString& head);
+// Whether a text begins with an XML declaration naming UTF-8 (a version-4 form).
+bool xmlDeclaresUtf8(const QString& head);
 
 }  // namespace corvane

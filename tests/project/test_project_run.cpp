@@ -110,6 +110,8 @@ TEST_F(ProjectRun, CachedFilesKeepTheirEncoding) {
         {"f.qs.py", euro, euro.toUtf8()},                   // ready modules stay UTF-8
         {"g.py", euro, euro.toUtf8()},
         {"h.qs", QString::fromUtf8("a\U0001F600b"), QByteArray("a?b")},  // one "?" for a pair of surrogates
+        // A script's comment naming a coding is no declaration: the script is read as ISO-8859-15.
+        {"c.qs", "// coding: utf-8\n" + euro, QByteArray("// coding: utf-8\n\xA4\xF1?")},
         // A form that declares UTF-8 (version 4) is cached as it declares, whatever its name.
         {"v4.ui", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui>" + euro + "</ui>",
          ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui>" + euro + "</ui>").toUtf8()},
