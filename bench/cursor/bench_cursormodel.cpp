@@ -29,7 +29,6 @@ using namespace corvane;
 
 namespace {
 
-using Files = bench::BenchFiles;
 
 // The same values as plain typed data.
 struct PlainRow {
@@ -187,10 +186,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     setStderrLogging(qEnvironmentVariableIsSet("CORVANE_BENCH_LOG"));
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::printf("%d rows, 6 columns (int key, text, double, bool, date, int)\n", rows);
-    Files files;
-    HXManager::registerFactory();
-    HXManager::setModuleFilesProvider([&](XJConnection*) -> HXModuleFiles* { return &files; });
     bench::onEveryEngine(rows, "corvane_bench_cursor", [](const char* what, XJConnection& conn, const bench::BenchPlace& at) {
         if (at.database.isEmpty())
             run(what, conn, [&](std::vector<PlainRow>* out) { return rawSqlite(at.sqlitePath, out); });

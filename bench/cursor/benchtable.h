@@ -36,13 +36,18 @@ struct BenchPlace {
     QString sqlitePath, host, port, user, database;
 };
 
-// Fills the table with rows on SQLite and, when CORVANE_TEST_PGHOST, _PGPORT and
-// _PGUSER name a server, on a database of its own there (dropped at the end), and
-// calls run for SQLite and for each PostgreSQL driver ("PostgreSQL thread"/"timer").
+// Serves the table's definition to the metadata manager, fills the table with rows
+// on SQLite and, when CORVANE_TEST_PGHOST, _PGPORT and _PGUSER name a server, on a
+// database of its own there (dropped at the end), and calls run for SQLite and for
+// each PostgreSQL driver ("PostgreSQL thread"/"timer").
 inline void onEveryEngine(int rows, const char* dbPrefix,
                           const std::function<void(const char*, corvane::XJConnection&, const BenchPlace&)>& run) {
     using corvane::HXManager;
     using corvane::XJConnection;
+    std::printf("%d rows, 6 columns (int key, text, double, bool, date, int)\n", rows);
+    static BenchFiles files;
+    HXManager::registerFactory();
+    HXManager::setModuleFilesProvider([](XJConnection*) -> corvane::HXModuleFiles* { return &files; });
     const QString fill = QStringLiteral("INSERT INTO bench (id, a, b, c, d, e) SELECT g, 'nombre ' || g, g * 1.5, %1, "
                                         "%3, g % 97 FROM %2");
     QTemporaryDir dir;

@@ -36,7 +36,6 @@ public:
 
 namespace {
 
-using Files = bench::BenchFiles;
 
 double residentMB() {
     QFile f(QStringLiteral("/proc/self/statm"));
@@ -92,10 +91,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     setStderrLogging(qEnvironmentVariableIsSet("CORVANE_BENCH_LOG"));
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::printf("%d rows, 6 columns (int key, text, double, bool, date, int)\n", rows);
-    Files files;
-    HXManager::registerFactory();
-    HXManager::setModuleFilesProvider([&](XJConnection*) -> HXModuleFiles* { return &files; });
     bench::onEveryEngine(rows, "corvane_bench_tabledb",
                          [](const char* what, XJConnection& conn, const bench::BenchPlace&) { run(what, conn); });
     return 0;
