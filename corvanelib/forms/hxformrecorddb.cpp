@@ -149,21 +149,26 @@ bool sameValue(const QString& type, const QVariant& stored, const QVariant& load
 }
 
 // The fields whose stored value another connection changed since the buffer was
-// read: the cursor's answer, else the stored record against the buffer's copy.
-QStringList concurrentFields(HXSqlCursor* c) {
-    QStringList fields = c->concurrencyFields();
+// read, with those stored values, in one read: the fields the cursor answers, else
+// the stored record's fields that differ from the buffer's copy.
+QList<QPair<QString, QVariant>> concurrentChanges(HXSqlCursor* c) {
+    QList<QPair<QString, QVariant>> changes;
+    const QStringList answered = c->concurrencyFields();
     XJBuffer* copy = c->bufferCopy();
-    if (!fields.isEmpty() || !copy) return fields;
-    QStringList names;
-    for (const HXFieldMetaDataPtr& f : c->metadata()->fieldList())
-        if (f->generated() && !f->calculated()) names << f->name();
-    std::unique_ptr<HXSqlQuery> q = storedValues(c, names);
-    if (!q) return fields;
-    for (int i = 0; i < names.size(); ++i) {
-        const HXFieldMetaDataPtr f = c->metadata()->field(names.at(i));
-        if (!sameValue(f->type(), q->value(i), copy->value(names.at(i)))) fields << names.at(i);
+    QStringList names = answered;
+    if (names.isEmpty()) {
+        if (!copy) return changes;
+        for (const HXFieldMetaDataPtr& f : c->metadata()->fieldList())
+            if (f->generated() && !f->calculated()) names << f->name();
     }
-    return fields;
+    std::unique_ptr<HXSqlQuery> q = storedValues(c, names);
+    if (!q) return changes;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names.at(i);
+        if (answered.isEmpty() && sameValue(c->metadata()->field(name)->type(), q->value(i), copy->value(name))) continue;
+        changes << qMakePair(name, q->value(i));
+    }
+    return changes;
 }
 
 }  // namespace
@@ -173,21 +178,17 @@ bool HXFormRecordDB::validateForm() {
     if (!c || !c->metadata()) return true;
     HXTableMetaData* md = c->metadata();
     if (c->modeAccess() == HXSqlCursor::Edit && md->concurWarn()) {
-        const QStringList fields = concurrentFields(c);
-        if (std::unique_ptr<HXSqlQuery> q = storedValues(c, fields)) {
-            for (int i = 0; i < fields.size(); ++i) {
-                const auto b = UserPrompt::get().question(
-                    QApplication::focusWidget(), QStringLiteral("Aviso de concurrencia"),
-                    QStringLiteral("\n\n ¿ Desea realmente modificar este campo ?\n\n"
-                                   "Sí : Ignora el cambio del otro usuario y utiliza el valor que acaba de "
-                                   "introducir\nNo : Respeta el cambio del otro usuario e ignora el valor que ha "
-                                   "introducido\nCancelar : Cancela el guardado del registro y vuelve a la "
-                                   "edición del registro\n\n"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
-                    QMessageBox::Warning);
-                if (b == QMessageBox::Cancel) return false;
-                if (b == QMessageBox::No) c->setValueBuffer(fields.at(i), q->value(i));
-            }
+        for (const auto& change : concurrentChanges(c)) {
+            const auto b = UserPrompt::get().question(
+                QApplication::focusWidget(), QStringLiteral("Aviso de concurrencia"),
+                QStringLiteral("\n\n ¿ Desea realmente modificar este campo ?\n\n"
+                               "Sí : Ignora el cambio del otro usuario y utiliza el valor que acaba de "
+                               "introducir\nNo : Respeta el cambio del otro usuario e ignora el valor que ha "
+                               "introducido\nCancelar : Cancela el guardado del registro y vuelve a la "
+                               "edición del registro\n\n"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Warning);
+            if (b == QMessageBox::Cancel) return false;
+            if (b == QMessageBox::No) c->setValueBuffer(change.first, change.second);
         }
     }
     const int mode = c->modeAccess();
