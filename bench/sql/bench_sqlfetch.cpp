@@ -132,15 +132,15 @@ Result viaDriver(XJConnection& conn, const QString& table)
     QElapsedTimer t;
     t.start();
     Result r;
-    XJRows kept;
+    std::vector<XJRows> kept;  // the blocks as handed out: no row copied again
     d->refreshQuery(cur, fields, table, QStringLiteral("1 = 1 ORDER BY id"), st.get(), conn.db());
     d->refreshFetch(1000, cur, table, st.get(), fields, QStringLiteral("1 = 1"));
     for (;;) {
-        const XJRows rows = d->fetchAll(st.get(), table, QStringLiteral("1 = 1"), fields, cur);
+        XJRows rows = d->fetchAll(st.get(), table, QStringLiteral("1 = 1"), fields, cur);
         if (rows.isEmpty())
             break;
         r.rows += rows.size();
-        kept += rows;  // the table model keeps every row, as the typed loops do
+        kept.push_back(std::move(rows));  // every row kept, as the typed loops keep theirs
         if (d->useThreads()) {
             // On a worker started per block, as the table model's background fetch runs.
             std::async(std::launch::async, [&] {

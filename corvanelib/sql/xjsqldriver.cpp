@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace corvane {
 
@@ -61,17 +63,36 @@ QVariant utf8Value(const char* bytes, int length)
 {
     if (!bytes)
         return textValue(QString());
+    // ASCII (no byte with the high bit), eight bytes at a time: then the bytes
+    // widen as Latin-1, which gives what UTF-8 decoding gives.
     const auto* u = reinterpret_cast<const unsigned char*>(bytes);
-    unsigned char high = 0;
-    for (int i = 0; i < length; ++i)
+    std::uint64_t high = 0;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, u + i, 8);
+        high |= word;
+    }
+    for (; i < length; ++i)
         high |= u[i];
-    if (high & 0x80)
+    if (high & 0x8080808080808080ULL)
         return textValue(QString::fromUtf8(bytes, length));
-    QString text(length, Qt::Uninitialized);
-    auto* out = reinterpret_cast<ushort*>(text.data());
-    for (int i = 0; i < length; ++i)
-        out[i] = u[i];
-    return textValue(std::move(text));
+    return textValue(QString::fromLatin1(bytes, length));
+}
+
+QVariant XJColumnTexts::value(int column, const char* bytes, int length)
+{
+    if (!bytes || column < 0 || static_cast<size_t>(column) >= last_.size() || length < 0)
+        return utf8Value(bytes, length);
+    Last& last = last_[static_cast<size_t>(column)];
+    const size_t n = static_cast<size_t>(length);
+    if (last.set && last.bytes.size() == n && std::memcmp(last.bytes.data(), bytes, n) == 0)
+        return QVariant(last.text);
+    QVariant v = utf8Value(bytes, length);
+    last.bytes.assign(bytes, n);
+    last.text = *static_cast<const QString*>(v.constData());
+    last.set = true;
+    return v;
 }
 
 XJSqlDriver::XJSqlDriver() : observer_(std::make_shared<XJStatementObserver>()) {}

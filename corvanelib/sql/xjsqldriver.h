@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -55,6 +57,23 @@ inline QVariant textValue(QString&& text)
 // UTF-8 bytes as a text value (as QString::fromUtf8 reads them; ASCII, the usual
 // case, widened in one pass). Null bytes give a null text.
 QVariant utf8Value(const char* bytes, int length);
+
+// The texts of a result's columns as values: a cell whose bytes equal the cell
+// above it in its column shares that text (a run of equal values is one text).
+class XJColumnTexts {
+public:
+    explicit XJColumnTexts(int columns = 0) : last_(static_cast<size_t>(columns > 0 ? columns : 0)) {}
+    // As utf8Value(bytes, length).
+    QVariant value(int column, const char* bytes, int length);
+
+private:
+    struct Last {
+        std::string bytes;
+        QString text;
+        bool set = false;
+    };
+    std::vector<Last> last_;
+};
 
 // Receives every statement text a driver sends, on the thread that sends it.
 using XJStatementObserver = std::function<void(const QString& sql)>;

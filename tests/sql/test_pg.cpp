@@ -222,12 +222,19 @@ TEST_P(PgTest, FetchProtocolDeclaresAndFetches)
                                " WHERE n <= 10 ORDER BY n ",
                            "DECLARE cur_b_00000001 NO SCROLL CURSOR WITH HOLD FOR SELECT n FROM " + t +
                                " WHERE n > 10 ORDER BY n ",
-                           "FETCH 4 FROM cur_a_00000001", "FETCH 1000 FROM cur_b_00000001"}));
+                           // a full block: the next one is asked for at once (read ahead)
+                           "FETCH 4 FROM cur_a_00000001", "FETCH 4 FROM cur_a_00000001",
+                           // the last rows: nothing more to read ahead
+                           "FETCH 1000 FROM cur_b_00000001"}));
     EXPECT_EQ(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001"), XJRows({{1LL}, {2LL}, {3LL}, {4LL}}));
     EXPECT_TRUE(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001").isEmpty());
     EXPECT_EQ(d->fetchAll(two.get(), t, "", "n", "cur_b_00000001").size(), 20);
+    sent.take();
     d->refreshFetch(100, "cur_a_00000001", t, one.get(), "n", "");
-    EXPECT_EQ(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001").size(), 6);
+    EXPECT_EQ(d->fetchAll(one.get(), t, "", "n", "cur_a_00000001"),
+              XJRows({{5LL}, {6LL}, {7LL}, {8LL}, {9LL}, {10LL}}));
+    // Four rows came read ahead; only the rest was asked for.
+    EXPECT_EQ(sent.take(), QStringList({"FETCH 96 FROM cur_a_00000001"}));
 
     // A new row set on the same statement cursor closes the one before it.
     sent.take();
@@ -271,6 +278,126 @@ TEST_P(PgTest, FetchedRowsReachEveryReader)
     EXPECT_FALSE(st->hasRows());
     st.reset();
     EXPECT_EQ(logs.count("PSQLDriver"), 0);
+}
+
+// A full block is followed at once by the next FETCH (read ahead) while no
+// transaction is open. Whatever uses the connection meanwhile collects it first,
+// and every row arrives once and in order, whatever each fetch asks for.
+TEST_P(PgTest, RowsReadAheadArriveOnceAndInOrder)
+{
+    const QString t = table("ahead");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS n FROM generate_series(1, 400) g"));
+    XJSqlDriver* d = conn->driver();
+    auto st = conn->cursor();
+    auto other = conn->cursor();
+    FakeCursor c;
+    const QString cur = "cur_ahead_00000001";
+    d->refreshQuery(cur, "n", t, "1 = 1 ORDER BY n", st.get(), conn->db());
+    StatementLog sent(d);
+    struct Step {
+        const char* what;
+        int count;
+        std::function<void()> before;
+        bool inTransaction = false;
+        bool onThread = false;
+    };
+    const Step steps[] = {
+        {"first block", 10, [] {}},
+        {"after a query on another statement cursor", 10,
+         [&] {
+             ASSERT_TRUE(other->execute("SELECT count(*) FROM " + t)) << other->lastError().toStdString();
+             EXPECT_EQ(other->fetchAll(), XJRows({{400LL}}));
+         }},
+        {"fewer than read ahead", 3, [&] { EXPECT_FALSE(d->inTransaction()); }},
+        {"the rest of the block read ahead", 7, [] {}},
+        {"after a committed edit", 25,
+         [&] {
+             ASSERT_TRUE(conn->doTransaction(&c));
+             ASSERT_TRUE(exec("INSERT INTO " + t + " VALUES (1000)"));
+             ASSERT_TRUE(conn->doCommit(&c)) << conn->lastError().toStdString();
+         }},
+        {"more than read ahead, inside a transaction", 40, [] {}, true},
+        {"after the transaction", 5, [] {}},
+        {"on a worker thread", 50, [] {}, false, true},
+        {"on a worker thread again", 50, [] {}, false, true},
+        {"past the end", 1000, [] {}},
+    };
+    XJRows all;
+    int expectedSoFar = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.before();
+        if (s.inTransaction) {
+            ASSERT_TRUE(conn->doTransaction(&c));
+            sent.take();
+        }
+        if (s.onThread)
+            std::thread([&] { d->refreshFetch(s.count, cur, t, st.get(), "n", "1 = 1"); }).join();
+        else
+            d->refreshFetch(s.count, cur, t, st.get(), "n", "1 = 1");
+        if (s.inTransaction) {
+            // The 25 rows read ahead before it, then the other 15 in the fetch's own
+            // savepoint; nothing is read ahead inside the transaction.
+            EXPECT_EQ(sent.take(), QStringList({"SELECT 1 FROM pg_cursors WHERE name = $1", "SAVEPOINT hx_fetch",
+                                                "FETCH 15 FROM " + cur, "RELEASE SAVEPOINT hx_fetch"}));
+            ASSERT_TRUE(conn->doCommit(&c)) << conn->lastError().toStdString();
+        }
+        const int expected = std::min(s.count, 400 - expectedSoFar);
+        EXPECT_EQ(st->rowCount(), expected);
+        const XJRows got = d->fetchAll(st.get(), t, "1 = 1", "n", cur);
+        EXPECT_EQ(got.size(), expected);
+        expectedSoFar += expected;
+        all += got;
+    }
+    ASSERT_EQ(all.size(), 400);
+    for (int i = 0; i < all.size(); ++i)
+        ASSERT_EQ(all[i], XJRow({i + 1LL})) << "row " << i;
+    d->refreshFetch(10, cur, t, st.get(), "n", "1 = 1");
+    EXPECT_TRUE(d->fetchAll(st.get(), t, "1 = 1", "n", cur).isEmpty());
+    EXPECT_EQ(logs.count("PSQLDriver"), 0);
+}
+
+// A read-ahead FETCH still on its way when its statement cursor ends, declares a
+// new row set or loses its connection is collected and dropped.
+TEST_P(PgTest, RowsReadAheadGoWithTheirRowSet)
+{
+    const QString t = table("aheadend");
+    ASSERT_TRUE(exec("CREATE TABLE " + t + " AS SELECT g AS n FROM generate_series(1, 50) g"));
+    XJSqlDriver* d = conn->driver();
+    auto serverCursors = [&] { return select("SELECT count(*) FROM pg_cursors WHERE name LIKE 'cur_end_%'"); };
+    {
+        auto st = conn->cursor();
+        d->refreshQuery("cur_end_00000001", "n", t, "1 = 1 ORDER BY n", st.get(), conn->db());
+        d->refreshFetch(5, "cur_end_00000001", t, st.get(), "n", "1 = 1");
+    }
+    EXPECT_EQ(serverCursors(), XJRows({{0LL}}));
+
+    auto st = conn->cursor();
+    d->refreshQuery("cur_end_00000002", "n", t, "1 = 1 ORDER BY n", st.get(), conn->db());
+    d->refreshFetch(5, "cur_end_00000002", t, st.get(), "n", "1 = 1");
+    d->refreshQuery("cur_end_00000003", "n", t, "n > 45 ORDER BY n", st.get(), conn->db());
+    d->refreshFetch(5, "cur_end_00000003", t, st.get(), "n", "1 = 1");
+    EXPECT_EQ(d->fetchAll(st.get(), t, "1 = 1", "n", "cur_end_00000003"),
+              XJRows({{46LL}, {47LL}, {48LL}, {49LL}, {50LL}}));
+    EXPECT_EQ(serverCursors(), XJRows({{1LL}}));
+    // Another row set's name on the same statement cursor does not get its rows.
+    d->refreshFetch(5, "cur_end_00000002", t, st.get(), "n", "1 = 1");
+    EXPECT_EQ(logs.count("PSQLDriver.refreshFetch\n "), 1);
+    EXPECT_TRUE(d->fetchAll(st.get(), t, "1 = 1", "n", "cur_end_00000002").isEmpty());
+    st.reset();
+
+    std::unique_ptr<XJConnection> lost(open(GetParam()));
+    ASSERT_TRUE(lost->isOpen());
+    XJSqlDriver* ld = lost->driver();
+    auto ls = lost->cursor();
+    ld->refreshQuery("cur_lost_00000001", "n", t, "1 = 1 ORDER BY n", ls.get(), lost->db());
+    ld->refreshFetch(5, "cur_lost_00000001", t, ls.get(), "n", "1 = 1");
+    EXPECT_EQ(ld->fetchAll(ls.get(), t, "1 = 1", "n", "cur_lost_00000001").size(), 5);
+    ld->closeConnection();
+    ld->refreshFetch(5, "cur_lost_00000001", t, ls.get(), "n", "1 = 1");
+    EXPECT_TRUE(ld->fetchAll(ls.get(), t, "1 = 1", "n", "cur_lost_00000001").isEmpty());
+    EXPECT_EQ(logs.count("connection already closed"), 1);
+    ls.reset();
 }
 
 TEST_P(PgTest, NewRowSetAfterARolledBackOneKeepsTheTransactionUsable)

@@ -268,6 +268,40 @@ TEST(Utf8Value, ReadsAsQStringFromUtf8Does)
     EXPECT_EQ(utf8Value(nullptr, 0).userType(), QMetaType::QString);
 }
 
+// A text equal to the one above it in its column is that same text; every value
+// reads as utf8Value reads the bytes.
+TEST(ColumnTexts, EqualTextsDownAColumnAreOneText)
+{
+    struct Cell {
+        int column;
+        QByteArray bytes;
+        bool sharesAbove;  // the same text as the cell above in its column
+    };
+    const std::vector<Cell> cells = {
+        {0, "2018-12-25", false}, {1, "2018-12-25", false},  // another column: its own text
+        {0, "2018-12-25", true},  {0, "2018-12-26", false}, {0, "2018-12-26", true},
+        {0, "2018-12-2", false},  {0, "", false},            {0, "", true},
+        {1, "Núñez", false},      {1, "Núñez", true},        {1, QByteArray("a\0b", 3), false},
+        {1, QByteArray("a\0c", 3), false},
+    };
+    XJColumnTexts texts(2);
+    QString above[2];
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QVariant v = texts.value(c.column, c.bytes.constData(), c.bytes.size());
+        const QVariant plain = utf8Value(c.bytes.constData(), c.bytes.size());
+        EXPECT_EQ(v.userType(), QMetaType::QString);
+        EXPECT_EQ(v.toString(), plain.toString());
+        EXPECT_EQ(v.toString().isNull(), plain.toString().isNull());
+        const QString text = v.toString();
+        EXPECT_EQ(text.constData() == above[c.column].constData(), c.sharesAbove);
+        above[c.column] = text;
+    }
+    // No bytes (the engine's NULL text) and columns it was not made for read as utf8Value does.
+    EXPECT_TRUE(texts.value(0, nullptr, 0).toString().isNull());
+    EXPECT_EQ(texts.value(5, "x", 1).toString(), QStringLiteral("x"));
+}
+
 TEST(TakeRow, SwapsTheRowIn)
 {
     XJRows rows;

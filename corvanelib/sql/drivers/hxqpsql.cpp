@@ -75,7 +75,7 @@ Cell cellKind(Oid type)
     }
 }
 
-QVariant cellValue(const PGresult* r, int row, int col, Cell kind)
+QVariant cellValue(const PGresult* r, int row, int col, Cell kind, XJColumnTexts& texts)
 {
     // Only an empty cell can be NULL: the null flag is asked only then.
     const int len = PQgetlength(r, row, col);
@@ -108,7 +108,7 @@ QVariant cellValue(const PGresult* r, int row, int col, Cell kind)
     case Cell::Text:
         break;
     }
-    return utf8Value(v, len);
+    return texts.value(col, v, len);
 }
 
 // The savepoint a statement of the fetch protocol runs in while a transaction is
@@ -119,11 +119,16 @@ const char* const kFetchSavepoint = "hx_fetch";
 
 namespace pg {
 
+class Statement;
+
 class Handle : public XJLockedHandle<PGconn> {
 public:
     explicit Handle(PGconn* c) : XJLockedHandle(c, &PQfinish) {}
-    // Only with mutex() held.
-    PGconn* conn() const { return get(); }
+    // Only with mutex() held. A FETCH read ahead and still on its way is collected
+    // first, so whoever uses the connection finds it idle.
+    PGconn* conn();
+    // The statement cursor whose read-ahead FETCH is on its way (mutex() held).
+    Statement* reading = nullptr;
 };
 
 class Statement : public XJSqlStatement {
@@ -136,6 +141,8 @@ public:
     ~Statement() override
     {
         closeDeclared();
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        clearAhead();
         dropPending();
     }
 
@@ -196,8 +203,7 @@ public:
         rowCount_ = st == PGRES_TUPLES_OK ? nt : QByteArray(PQcmdTuples(r)).toInt();
         if (deferRows && nt > 0) {
             // Decoded by the reader (decodePending), not on the fetch thread.
-            pending_ = r;
-            pendingRows_ = nt;
+            addPending(std::shared_ptr<PGresult>(r, PQclear), 0, nt);
             return true;
         }
         decode(r);
@@ -239,25 +245,106 @@ public:
         const QString name = declared;
         declared.clear();
         std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        clearAhead();
         if (handle_->conn() && cursorExists(name))
             guarded(QStringLiteral("CLOSE ") + name);
     }
 
-    bool inTransaction()
-    {
-        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
-        return handle_->conn() && PQtransactionStatus(handle_->conn()) == PQTRANS_INTRANS;
-    }
-
-    // Drops the rows of the last statement.
+    // Drops the rows of the last statement and any rows read ahead.
     void forget()
     {
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
         resetResult();
         dropPending();
+        clearAhead();
     }
 
-    // Rows of a FETCH are left to the reader to decode (the fetch protocol sets it).
-    bool deferRows = false;
+    // The next count rows of the server cursor `cursor`, left to the reader to
+    // decode; rows read ahead for it come first. Inside a transaction the cursor
+    // is first looked for (a rollback may have dropped it: *gone) and the FETCH
+    // runs in a savepoint. Outside one, when the cursor may hold more, the next
+    // FETCH of count rows is sent at once and its rows travel while the caller
+    // reads these (read ahead); any other use of the connection collects them first.
+    bool fetch(const QString& cursor, int count, bool* gone)
+    {
+        std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
+        resetResult();
+        dropPending();
+        PGconn* c = handle_->conn();
+        if (!c) {
+            clearAhead();
+            error_ = QStringLiteral("connection already closed");
+            return false;
+        }
+        if (ahead_.result && ahead_.cursor != cursor)
+            clearAhead();
+        if (PQtransactionStatus(c) == PQTRANS_INTRANS && !cursorExists(cursor)) {
+            forget();  // no rows of an earlier fetch stay readable
+            *gone = true;
+            return false;
+        }
+        resetResult();
+        int need = count;
+        bool more = true;  // the server cursor may hold more rows
+        std::vector<Block> early;
+        if (count > 0 && ahead_.result) {
+            PGresult* r = ahead_.result.get();
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                error_ = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                clearAhead();
+                return false;
+            }
+            const int n = PQntuples(r);
+            const int take = std::min(need, n - ahead_.next);
+            if (take > 0)
+                early.push_back(Block{ahead_.result, ahead_.next, ahead_.next + take});
+            ahead_.next += take;
+            need -= take;
+            more = n == ahead_.count;
+            if (ahead_.next >= n)
+                ahead_ = Ahead();
+        }
+        if (need > 0 && more) {
+            deferRows = true;
+            const bool ok = guarded(QStringLiteral("FETCH %1 FROM ").arg(need) + cursor);
+            deferRows = false;
+            if (!ok)
+                return false;
+            more = pendingRows_ == need;
+        } else if (!early.empty()) {
+            for (int i = 0, nf = PQnfields(early.front().result.get()); i < nf; ++i)
+                columns_ << QString::fromUtf8(PQfname(early.front().result.get(), i));
+            rowCount_ = 0;
+        }
+        if (!early.empty()) {
+            int taken = 0;
+            for (const Block& b : early)
+                taken += b.to - b.from;
+            pending_.insert(pending_.begin(), early.begin(), early.end());
+            pendingRows_ += taken;
+            rowCount_ += taken;
+            status_ = QStringLiteral("FETCH %1").arg(rowCount_);
+        }
+        if (count > 0 && more && !ahead_.result && PQtransactionStatus(c) == PQTRANS_IDLE)
+            sendAhead(c, cursor, count);
+        return true;
+    }
+
+    // Receives the read-ahead FETCH's result (c null: the connection has closed).
+    void collectAhead(PGconn* c)
+    {
+        PGresult* first = nullptr;
+        while (PGresult* r = c ? PQgetResult(c) : nullptr) {
+            if (!first)
+                first = r;
+            else
+                PQclear(r);
+        }
+        if (first)
+            ahead_.result.reset(first, PQclear);
+        else
+            ahead_ = Ahead();
+    }
 
     // The server cursor this statement cursor declared last (fetch protocol).
     QString declared;
@@ -265,42 +352,93 @@ public:
 protected:
     void decodePending() override
     {
-        if (!pending_)
+        if (pending_.empty())
             return;
-        PGresult* r = pending_;
-        pending_ = nullptr;
+        std::vector<Block> blocks;
+        blocks.swap(pending_);
         pendingRows_ = 0;
-        decode(r);
-        PQclear(r);
+        for (const Block& b : blocks)
+            decode(b.result.get(), b.from, b.to);
     }
 
 private:
+    // Rows of one result left to the reader: [from, to).
+    struct Block {
+        std::shared_ptr<PGresult> result;
+        int from = 0;
+        int to = 0;
+    };
+    // A FETCH sent ahead for `cursor`: on its way while result is null and the
+    // handle's `reading` is this statement cursor; next is its first row not handed out.
+    struct Ahead {
+        QString cursor;
+        int count = 0;
+        std::shared_ptr<PGresult> result;
+        int next = 0;
+    };
+
     // The rows of a result, by each column's server type: one allocation per row.
     void decode(const PGresult* r)
     {
-        const int nf = PQnfields(r), nt = PQntuples(r);
+        decode(r, 0, PQntuples(r));
+    }
+
+    void decode(const PGresult* r, int from, int to)
+    {
+        const int nf = PQnfields(r);
         std::vector<Cell> kinds(static_cast<size_t>(nf));
         for (int i = 0; i < nf; ++i)
             kinds[static_cast<size_t>(i)] = cellKind(PQftype(r, i));
-        rows_.reserve(nt);
-        for (int row = 0; row < nt; ++row) {
+        rows_.reserve(rows_.size() + to - from);
+        XJColumnTexts texts(nf);
+        for (int row = from; row < to; ++row) {
             XJRow values(nf);
             QVariant* out = values.data();
             for (int col = 0; col < nf; ++col)
-                out[col] = cellValue(r, row, col, kinds[static_cast<size_t>(col)]);
+                out[col] = cellValue(r, row, col, kinds[static_cast<size_t>(col)], texts);
             takeRow(rows_, values);
         }
     }
 
+    void addPending(std::shared_ptr<PGresult> r, int from, int to)
+    {
+        pending_.push_back(Block{std::move(r), from, to});
+        pendingRows_ += to - from;
+    }
+
     void dropPending()
     {
-        if (pending_)
-            PQclear(pending_);
-        pending_ = nullptr;
+        pending_.clear();
         pendingRows_ = 0;
     }
 
-    PGresult* pending_ = nullptr;
+    // Drops the rows read ahead, collecting them first when still on their way
+    // (mutex() held).
+    void clearAhead()
+    {
+        if (handle_->reading == this)
+            handle_->conn();
+        ahead_ = Ahead();
+    }
+
+    // Sends the next FETCH without waiting for it (mutex() held, connection idle).
+    void sendAhead(PGconn* c, const QString& cursor, int count)
+    {
+        const QString sql = QStringLiteral("FETCH %1 FROM ").arg(count) + cursor;
+        if (observer_ && *observer_)
+            (*observer_)(sql);
+        if (!PQsendQueryParams(c, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            return;
+        ahead_ = Ahead();
+        ahead_.cursor = cursor;
+        ahead_.count = count;
+        handle_->reading = this;
+    }
+
+    // Rows of a FETCH are left to the reader to decode.
+    bool deferRows = false;
+    std::vector<Block> pending_;
+    Ahead ahead_;
 
     // A statement of fixed text, apart from this cursor's rows.
     bool fixed(PGconn* c, const QString& sql)
@@ -316,6 +454,15 @@ private:
     std::shared_ptr<Handle> handle_;
     std::shared_ptr<XJStatementObserver> observer_;
 };
+
+PGconn* Handle::conn()
+{
+    if (Statement* s = reading) {
+        reading = nullptr;
+        s->collectAhead(get());
+    }
+    return get();
+}
 
 }  // namespace pg
 
@@ -739,16 +886,13 @@ void HXQPSQLBase::refreshFetch(int count, const QString& curname, const QString&
     }
     // Inside a transaction a cursor may have gone with a rollback: a FETCH from it
     // is not sent. Outside one a failing FETCH harms nothing and says so itself.
-    if (st->inTransaction() && !st->cursorExists(curname)) {
-        st->forget();  // no rows of an earlier fetch stay readable
+    bool gone = false;
+    if (st->fetch(curname, count, &gone))
+        return;
+    if (gone)
         log().warning("PSQLDriver.refreshFetch\n %s",
                       QStringLiteral("el cursor %1 no existe (la transacción que lo declaró se deshizo)").arg(curname));
-        return;
-    }
-    st->deferRows = true;
-    const bool ok = st->guarded(QStringLiteral("FETCH %1 FROM ").arg(count) + curname);
-    st->deferRows = false;
-    if (!ok)
+    else
         log().warning("PSQLDriver.refreshFetch\n %s", st->lastError());
 }
 

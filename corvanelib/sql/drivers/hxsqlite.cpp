@@ -232,9 +232,10 @@ private:
         for (int i = 0; i < ncol; ++i)
             columns_ << QString::fromUtf8(sqlite3_column_name(st, i));
         const std::vector<Decl> kinds = declKinds(st);
+        XJColumnTexts texts(ncol);
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            XJRow row = readRow(st, kinds);
+            XJRow row = readRow(st, kinds, texts);
             takeRow(rows_, row);
         }
         if (rc != SQLITE_DONE) {
@@ -265,6 +266,7 @@ public:
             st_ = nullptr;
         } else {
             kinds_ = declKinds(st_);
+            texts_ = XJColumnTexts(static_cast<int>(kinds_.size()));
         }
     }
     ~FetchCursor() { finish(); }
@@ -282,7 +284,7 @@ public:
             while (st_ && (count < 0 || count-- > 0)) {
                 const int rc = sqlite3_step(st_);
                 if (rc == SQLITE_ROW) {
-                    XJRow row = readRow(st_, kinds_);
+                    XJRow row = readRow(st_, kinds_, texts_);
                     takeRow(ahead_, row);
                 } else {
                     if (rc != SQLITE_DONE) {
@@ -317,6 +319,7 @@ private:
     std::shared_ptr<Engine> engine_;
     sqlite3_stmt* st_ = nullptr;
     std::vector<Decl> kinds_;
+    XJColumnTexts texts_;
     XJRows ahead_;
     QString error_;
 };

@@ -26,7 +26,7 @@ namespace {
 
 // One cell, read through the column's value object: one column lookup per cell
 // instead of one per call (the engine mutex is off; the driver's mutex is held).
-QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
+QVariant columnValue(sqlite3_stmt* st, int i, Decl decl, XJColumnTexts& texts)
 {
     sqlite3_value* v = sqlite3_column_value(st, i);
     const int kind = sqlite3_value_type(v);
@@ -64,19 +64,19 @@ QVariant columnValue(sqlite3_stmt* st, int i, Decl decl)
     }
     if (kind == SQLITE_BLOB)
         return asBytes();
-    return utf8Value(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    return texts.value(i, reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
 }  // namespace
 
 // One allocation per row: the vector is sized once and each value moved into place.
-XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds)
+XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds, XJColumnTexts& texts)
 {
     const int n = static_cast<int>(kinds.size());
     XJRow row(n);
     QVariant* out = row.data();
     for (int i = 0; i < n; ++i)
-        out[i] = columnValue(st, i, kinds[static_cast<size_t>(i)]);
+        out[i] = columnValue(st, i, kinds[static_cast<size_t>(i)], texts);
     return row;
 }
 

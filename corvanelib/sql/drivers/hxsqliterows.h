@@ -14,8 +14,9 @@ namespace corvane::sqlite {
 enum class Decl { Plain, Bool, Blob, Float };
 
 std::vector<Decl> declKinds(sqlite3_stmt* st);
-// The current row of st; one allocation per row.
-XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds);
+// The current row of st; one allocation per row (texts shares equal texts
+// down a column).
+XJRow readRow(sqlite3_stmt* st, const std::vector<Decl>& kinds, XJColumnTexts& texts);
 // False when a value cannot be bound.
 bool bindParams(sqlite3_stmt* st, const QVariantList& params);
 
