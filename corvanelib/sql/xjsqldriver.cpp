@@ -29,21 +29,27 @@ void XJSqlStatement::resetResult()
     error_.clear();
 }
 
+// Rows are handed out, never kept: each row leaves the statement as it is read.
 XJRow XJSqlStatement::fetchOne(bool* ok)
 {
     decodePending();
     const bool has = pos_ < rows_.size();
     if (ok)
         *ok = has;
-    return has ? rows_.at(pos_++) : XJRow();
+    XJRow row;
+    if (has)
+        row.swap(rows_[pos_++]);
+    return row;
 }
 
 XJRows XJSqlStatement::fetchMany(int count)
 {
     decodePending();
     XJRows out;
+    if (count > 0)
+        out.reserve(qMin(count, rows_.size() - pos_));
     while (count-- > 0 && pos_ < rows_.size())
-        out.append(rows_.at(pos_++));
+        takeRow(out, rows_[pos_++]);
     return out;
 }
 
@@ -51,11 +57,13 @@ XJRows XJSqlStatement::fetchAll()
 {
     decodePending();
     XJRows out;
-    if (pos_ == 0)
-        out.swap(rows_);  // handed over whole: the statement keeps no second hold on them
-    else
-        out = rows_.mid(pos_);
-    pos_ = rows_.size();
+    if (pos_ == 0) {
+        out.swap(rows_);  // handed over whole
+        return out;
+    }
+    out.reserve(rows_.size() - pos_);
+    while (pos_ < rows_.size())
+        takeRow(out, rows_[pos_++]);
     return out;
 }
 

@@ -46,6 +46,18 @@ inline void takeRow(XJRows& rows, XJRow& row)
     rows.append(XJRow());
     rows.last().swap(row);
 }
+// Appends every row of more to rows, swapping each in; more is left empty.
+inline void takeRows(XJRows& rows, XJRows& more)
+{
+    if (rows.isEmpty()) {
+        rows.swap(more);
+        return;
+    }
+    rows.reserve(rows.size() + more.size());
+    for (XJRow& row : more)
+        takeRow(rows, row);
+    more.clear();
+}
 // A text moved into a value (QVariant's constructor copies it: a reference count
 // taken and dropped per text).
 inline QVariant textValue(QString&& text)

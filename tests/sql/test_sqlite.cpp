@@ -437,6 +437,30 @@ TEST_F(SqliteTest, BoundParameters)
     EXPECT_EQ(st->fetchAll(), XJRows({{"x'y", 3LL, 1.5, QByteArray("\x00z", 2)}}));
 }
 
+// Rows handed out by fetchOne, fetchMany and fetchAll leave the statement: it keeps
+// no second hold on them (a read result is not held twice in memory).
+TEST_F(SqliteTest, HandedOutRowsLeaveTheStatement)
+{
+    auto st = conn->cursor();
+    ASSERT_TRUE(st->execute("SELECT 1, 'a' UNION ALL SELECT 2, 'b' UNION ALL SELECT 3, 'c' UNION ALL SELECT 4, 'd'"));
+    bool ok = false;
+    XJRow one = st->fetchOne(&ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(one, XJRow({1LL, "a"}));
+    EXPECT_TRUE(one.isDetached());
+    XJRows two = st->fetchMany(1);
+    ASSERT_EQ(two, XJRows({{2LL, "b"}}));
+    EXPECT_TRUE(two[0].isDetached());
+    XJRows rest = st->fetchAll();
+    ASSERT_EQ(rest, XJRows({{3LL, "c"}, {4LL, "d"}}));
+    EXPECT_TRUE(rest[0].isDetached());
+    EXPECT_TRUE(rest[1].isDetached());
+    EXPECT_FALSE(st->hasRows());
+    EXPECT_TRUE(st->fetchAll().isEmpty());
+    EXPECT_FALSE(st->fetchOne(&ok).size());
+    EXPECT_FALSE(ok);
+}
+
 TEST_F(SqliteTest, TwoFetchCursorsEachGetTheirOwnRows)
 {
     ASSERT_TRUE(exec("CREATE TABLE a (n INTEGER)"));

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
 #include <vector>
 
 namespace corvane {
@@ -13,28 +14,46 @@ using mysqlclient::api;
 
 namespace {
 
+// A number read in place from the server's text; nothing when it does not parse.
+template <typename T>
+bool parseNumber(const char* v, unsigned long len, T* out)
+{
+    const char* end = v + len;
+    const std::from_chars_result r = std::from_chars(v, end, *out);
+    return len > 0 && r.ec == std::errc() && r.ptr == end;
+}
+
+qlonglong integer(const char* v, unsigned long len)
+{
+    qlonglong n = 0;
+    return parseNumber(v, len, &n) ? n : QByteArray::fromRawData(v, static_cast<int>(len)).toLongLong();
+}
+
 // Column type -> row value (the mapping of xjsqldriver.h).
-QVariant cellValue(const MYSQL_FIELD& f, const char* v, unsigned long len)
+QVariant cellValue(const MYSQL_FIELD& f, const char* v, unsigned long len, int column, XJColumnTexts& texts)
 {
     if (!v)
         return QVariant();
-    const QByteArray raw = QByteArray::fromRawData(v, static_cast<int>(len));
     switch (f.type) {
     case MYSQL_TYPE_TINY:
         if (f.length == 1)  // BOOLEAN is TINYINT(1)
-            return QVariant(raw.toLongLong() != 0);
-        return raw.toLongLong();
+            return QVariant(integer(v, len) != 0);
+        return integer(v, len);
     case MYSQL_TYPE_SHORT:
     case MYSQL_TYPE_LONG:
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_LONGLONG:
     case MYSQL_TYPE_YEAR:
-        return raw.toLongLong();
+        return integer(v, len);
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
     case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-        return raw.toDouble();
+    case MYSQL_TYPE_NEWDECIMAL: {
+        double d = 0;
+        if (parseNumber(v, len, &d))
+            return d;
+        return QByteArray::fromRawData(v, static_cast<int>(len)).toDouble();
+    }
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
@@ -43,9 +62,9 @@ QVariant cellValue(const MYSQL_FIELD& f, const char* v, unsigned long len)
     case MYSQL_TYPE_STRING:
         if (f.charsetnr == 63 && (f.flags & BINARY_FLAG))  // binary data
             return QByteArray(v, static_cast<int>(len));
-        return QString::fromUtf8(v, static_cast<int>(len));
+        return texts.value(column, v, static_cast<int>(len));
     default:
-        return QString::fromUtf8(v, static_cast<int>(len));
+        return texts.value(column, v, static_cast<int>(len));
     }
 }
 
@@ -155,13 +174,15 @@ public:
         MYSQL_FIELD* fields = api()->fetch_fields(res);
         for (unsigned int i = 0; i < nf; ++i)
             columns_ << QString::fromUtf8(fields[i].name);
+        rows_.reserve(static_cast<int>(api()->num_rows(res)));
+        XJColumnTexts texts(static_cast<int>(nf));
         while (MYSQL_ROW row = api()->fetch_row(res)) {
             const unsigned long* lens = api()->fetch_lengths(res);
-            XJRow values;
-            values.reserve(static_cast<int>(nf));
+            XJRow values(static_cast<int>(nf));  // one allocation per row
+            QVariant* out = values.data();
             for (unsigned int c = 0; c < nf; ++c)
-                values.append(cellValue(fields[c], row[c], lens[c]));
-            rows_.append(values);
+                out[c] = cellValue(fields[c], row[c], lens[c], static_cast<int>(c), texts);
+            takeRow(rows_, values);
         }
         api()->free_result(res);
         rowCount_ = rows_.size();
@@ -536,7 +557,8 @@ void HXMYSQL_MYISAM::refreshFetch(int count, const QString& curname, const QStri
         log().warning("%s.refreshFetch\n %s", driverName(), QStringLiteral("no statement cursor"));
         return;
     }
-    readAhead_[curname] += st->fetchMany(count);
+    XJRows more = st->fetchMany(count);
+    takeRows(readAhead_[curname], more);
 }
 
 XJRows HXMYSQL_MYISAM::fetchAll(XJSqlStatement* cursor, const QString&, const QString&, const QString&,
@@ -545,8 +567,10 @@ XJRows HXMYSQL_MYISAM::fetchAll(XJSqlStatement* cursor, const QString&, const QS
     std::lock_guard<std::mutex> l(fetchMutex_);
     XJRows rows = readAhead_.take(curname);
     XJSqlStatement* st = cursor ? cursor : cursorsArray_.value(curname);
-    if (st)
-        rows += st->fetchAll();
+    if (st) {
+        XJRows rest = st->fetchAll();
+        takeRows(rows, rest);
+    }
     return rows;
 }
 

@@ -28,7 +28,7 @@ Api* load()
                     bind(lib, "mysql_close", &a.close) && bind(lib, "mysql_error", &a.error) &&
                     bind(lib, "mysql_errno", &a.errno_) && bind(lib, "mysql_real_query", &a.real_query) &&
                     bind(lib, "mysql_store_result", &a.store_result) && bind(lib, "mysql_free_result", &a.free_result) &&
-                    bind(lib, "mysql_num_fields", &a.num_fields) && bind(lib, "mysql_fetch_fields", &a.fetch_fields) &&
+                    bind(lib, "mysql_num_fields", &a.num_fields) && bind(lib, "mysql_num_rows", &a.num_rows) && bind(lib, "mysql_fetch_fields", &a.fetch_fields) &&
                     bind(lib, "mysql_fetch_row", &a.fetch_row) && bind(lib, "mysql_fetch_lengths", &a.fetch_lengths) &&
                     bind(lib, "mysql_field_count", &a.field_count) &&
                     bind(lib, "mysql_affected_rows", &a.affected_rows) && bind(lib, "mysql_autocommit", &a.autocommit) &&

@@ -20,6 +20,7 @@ struct Api {
     MYSQL_RES* (*store_result)(MYSQL*);
     void (*free_result)(MYSQL_RES*);
     unsigned int (*num_fields)(MYSQL_RES*);
+    my_ulonglong (*num_rows)(MYSQL_RES*);
     MYSQL_FIELD* (*fetch_fields)(MYSQL_RES*);
     MYSQL_ROW (*fetch_row)(MYSQL_RES*);
     unsigned long* (*fetch_lengths)(MYSQL_RES*);
