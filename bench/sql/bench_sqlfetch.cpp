@@ -1,7 +1,8 @@
 // Fetch throughput: 200,000 rows of a 6-column table, three ways per engine in the
 // same run: the raw client reading only pointers and lengths, the raw client
 // decoding every cell into native typed values (64-bit integer, double, bool,
-// UTF-8 text into QString, date) kept for every row, and the driver's fetch protocol.
+// UTF-8 text into QString, date) kept for every row, and the driver's fetch protocol;
+// for SQLite also the raw typed decode kept in the driver interface's row vectors.
 // Each figure is the best of seven interleaved rounds.
 //   bench_sql_fetch [rows]   (PostgreSQL when CORVANE_TEST_PGHOST/PORT/USER are set,
 //   MariaDB when CORVANE_TEST_MYSQL_SOCKET/USER are set; the benchmark databases are
@@ -157,7 +158,12 @@ Result viaDriver(XJConnection& conn, const QString& table)
 
 const char* const kSelect = "SELECT id, a, b, c, d, e FROM t WHERE 1 = 1 ORDER BY id";
 
-Result rawSqlite(const QString& path, bool typed)
+// How the raw SQLite loop keeps what it reads: pointers and lengths only, typed
+// values, or typed values in the driver interface's row vectors (one per row: the
+// cost of that row form alone).
+enum class Raw { Pointers, Typed, IntoRows };
+
+Result rawSqlite(const QString& path, Raw way)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -168,17 +174,37 @@ Result rawSqlite(const QString& path, bool typed)
     sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
     volatile qint64 sink = 0;
     std::vector<TypedRow> rows;
+    XJRows kept;
+    auto text = [st](int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    };
+    auto date = [st](int i) {
+        return isoDate(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    };
     while (sqlite3_step(st) == SQLITE_ROW) {
-        if (typed) {
+        if (way == Raw::Typed) {
             TypedRow row;
             row.id = sqlite3_column_int64(st, 0);
-            row.a = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                                      sqlite3_column_bytes(st, 1));
+            row.a = text(1);
             row.b = sqlite3_column_double(st, 2);
             row.c = sqlite3_column_int(st, 3) != 0;
-            row.d = isoDate(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)), sqlite3_column_bytes(st, 4));
+            row.d = date(4);
             row.e = sqlite3_column_int64(st, 5);
             rows.push_back(std::move(row));
+        } else if (way == Raw::IntoRows) {
+            XJRow row(6);
+            QVariant* out = row.data();
+            // GCC takes the vector for its shared empty header here and warns of writes past it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+            out[0] = sqlite3_column_int64(st, 0);
+            out[1] = text(1);
+            out[2] = sqlite3_column_double(st, 2);
+            out[3] = sqlite3_column_int(st, 3) != 0;
+            out[4] = date(4);
+            out[5] = sqlite3_column_int64(st, 5);
+#pragma GCC diagnostic pop
+            takeRow(kept, row);
         } else {
             sink += sqlite3_column_int64(st, 0);
             sink += sqlite3_column_bytes(st, 1) + (sqlite3_column_text(st, 1) ? 1 : 0);
@@ -347,9 +373,15 @@ int main(int argc, char** argv)
                            "SELECT g, 'nombre ' || g, g * 1.5, g %% 2, '2018-12-25', g %% 97 FROM s")
                 .arg(rows)
                 .replace(QStringLiteral("%%"), QStringLiteral("%")));
-        const Ways w = bestOf([&] { return rawSqlite(path, false); }, [&] { return rawSqlite(path, true); },
+        const Ways w = bestOf([&] { return rawSqlite(path, Raw::Pointers); }, [&] { return rawSqlite(path, Raw::Typed); },
                               [&] { return viaDriver(conn, QStringLiteral("t")); });
         reportAll("HXSQLITE", w.pointers, w.typed, w.driver);
+        // The typed decode again, against the same decode kept in row vectors.
+        const Ways v = bestOf([&] { return rawSqlite(path, Raw::Typed); },
+                              [&] { return rawSqlite(path, Raw::IntoRows); },
+                              [&] { return viaDriver(conn, QStringLiteral("t")); });
+        report("HXSQLITE", "raw client, into rows", v.typed, v.pointers);
+        report("HXSQLITE", "driver", v.driver, v.pointers);
     }
     benchMysql(rows);
 
