@@ -21,6 +21,7 @@ XJSqlStatement::~XJSqlStatement() = default;
 void XJSqlStatement::resetResult()
 {
     rows_.clear();
+    dropPending();
     pendingRows_ = 0;
     pos_ = 0;
     columns_.clear();
@@ -56,14 +57,10 @@ XJRows XJSqlStatement::fetchMany(int count)
 XJRows XJSqlStatement::fetchAll()
 {
     decodePending();
+    if (pos_ > 0)
+        return fetchMany(rows_.size() - pos_);
     XJRows out;
-    if (pos_ == 0) {
-        out.swap(rows_);  // handed over whole
-        return out;
-    }
-    out.reserve(rows_.size() - pos_);
-    while (pos_ < rows_.size())
-        takeRow(out, rows_[pos_++]);
+    out.swap(rows_);  // handed over whole
     return out;
 }
 

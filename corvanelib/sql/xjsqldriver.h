@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,17 @@ inline QVariant textValue(QString&& text)
     QVariant v{QString()};
     static_cast<QString*>(v.data())->swap(text);
     return v;
+}
+// A number read in place from an engine's text (a leading "+" allowed); false,
+// with *out unspecified, when the whole text is not one.
+template <typename T>
+bool parseNumber(const char* v, size_t len, T* out)
+{
+    const char* end = v + len;
+    if (v != end && *v == '+')
+        ++v;
+    const std::from_chars_result r = std::from_chars(v, end, *out);
+    return r.ec == std::errc() && r.ptr == end;
 }
 // UTF-8 bytes as a text value (as QString::fromUtf8 reads them; ASCII, the usual
 // case, widened in one pass). Null bytes give a null text.
@@ -156,6 +168,8 @@ protected:
     // Decodes the pendingRows_ rows a run left undecoded into rows_, on the reader's
     // thread (so a fetch thread's rows are made and freed on one thread).
     virtual void decodePending() {}
+    // Drops those undecoded rows (resetResult() does it too).
+    virtual void dropPending() {}
     void resetResult();
     XJRows rows_;
     int pendingRows_ = 0;

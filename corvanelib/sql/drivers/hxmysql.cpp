@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <charconv>
 #include <vector>
 
 namespace corvane {
@@ -13,15 +12,6 @@ namespace corvane {
 using mysqlclient::api;
 
 namespace {
-
-// A number read in place from the server's text; nothing when it does not parse.
-template <typename T>
-bool parseNumber(const char* v, unsigned long len, T* out)
-{
-    const char* end = v + len;
-    const std::from_chars_result r = std::from_chars(v, end, *out);
-    return len > 0 && r.ec == std::errc() && r.ptr == end;
-}
 
 qlonglong integer(const char* v, unsigned long len)
 {

@@ -7,7 +7,6 @@
 
 #include <libpq-fe.h>
 
-#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -39,17 +38,6 @@ enum : Oid {
     kFloat8 = 701,
     kNumeric = 1700,
 };
-
-// A number read in place from the server's text; nothing when it does not parse.
-template <typename T>
-bool parseNumber(const char* v, int len, T* out)
-{
-    const char* end = v + len;
-    if (v != end && *v == '+')
-        ++v;
-    const std::from_chars_result r = std::from_chars(v, end, *out);
-    return r.ec == std::errc() && r.ptr == end;
-}
 
 // The row mapping of one column, chosen once per result from its server type.
 enum class Cell { Bool, Int, Float, Bytes, Text };
@@ -143,7 +131,6 @@ public:
         closeDeclared();
         std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
         clearAhead();
-        dropPending();
     }
 
     // Every statement goes through the extended protocol: one command per text,
@@ -151,7 +138,6 @@ public:
     bool run(const QString& sql, const QVariantList& params) override
     {
         resetResult();
-        dropPending();
         if (observer_ && *observer_)
             (*observer_)(sql);
         std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
@@ -255,7 +241,6 @@ public:
     {
         std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
         resetResult();
-        dropPending();
         clearAhead();
     }
 
@@ -269,7 +254,6 @@ public:
     {
         std::lock_guard<std::recursive_mutex> lock(handle_->mutex());
         resetResult();
-        dropPending();
         PGconn* c = handle_->conn();
         if (!c) {
             clearAhead();
@@ -406,7 +390,7 @@ private:
         pendingRows_ += to - from;
     }
 
-    void dropPending()
+    void dropPending() override
     {
         pending_.clear();
         pendingRows_ = 0;
