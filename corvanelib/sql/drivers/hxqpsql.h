@@ -10,6 +10,7 @@
 namespace corvane {
 
 class Logger;
+class XJDefinitionSource;
 
 namespace pg {
 class Handle;
@@ -92,6 +93,9 @@ protected:
 
 private:
     std::shared_ptr<XJNativeConnection> connectOnce(const Params& p, bool mayCreate);
+    // Pictures of every defined table move out of line (the large-value store), in
+    // one nesting level; a row whose update fails keeps its picture.
+    void movePixmapsOutOfLine(XJDefinitionSource& src);
 };
 
 // Thread-paced driver (alias "PostgreSQL (PSYCOPG2)").

@@ -68,24 +68,19 @@ private:
     bool checkColumns_;
 };
 
+}  // namespace
+
 // Pictures of every defined table move out of line (the large-value store), in
 // one nesting level; a row whose update fails keeps its picture.
-void movePixmapsOutOfLine(XJSqlDriver& d, XJDefinitionSource& src)
+void HXQPSQLBase::movePixmapsOutOfLine(XJDefinitionSource& src)
 {
-    maintenance::Level level(d.db());
+    maintenance::Level level(db());
     if (!level.begun())
         return;
-    auto run = [&d](const QString& sql, XJRows* rows) {
-        std::unique_ptr<XJSqlStatement> st = d.newStatement();
-        if (!st || !st->execute(sql))
-            return false;
-        *rows = st->fetchAll();
-        return true;
-    };
     XJRows tables;
     run(QStringLiteral("select relname from pg_class where ( relkind = 'r' ) and ( relname !~ '^Inv' ) and "
                        "( relname !~ '^pg_' ) and ( relname !~ '^sql_' )"),
-        &tables);
+        nullptr, nullptr, &tables);
     maintenance::Progress progress(tr("Comprobando base de datos"), tr("Comprobando base de datos"), tables.size());
     for (const XJRow& r : tables) {
         progress.step();
@@ -101,29 +96,27 @@ void movePixmapsOutOfLine(XJSqlDriver& d, XJDefinitionSource& src)
             XJRows rows;
             if (!run(QStringLiteral("SELECT ") + key->name + QStringLiteral(", ") + f.name + QStringLiteral(" FROM ") +
                          t + QStringLiteral(" WHERE ") + f.name + QStringLiteral(" not like 'RK@%'"),
-                     &rows))
+                     nullptr, nullptr, &rows))
                 continue;
             for (const XJRow& row : rows) {
                 const QString value = row.value(1).toString();
                 if (row.value(1).isNull() || value.isEmpty())
                     continue;
                 // Each row in a savepoint: a failed statement loses that row only.
-                maintenance::Level one(d.db());
+                maintenance::Level one(db());
                 const std::optional<QString> ref = one.begun() ? src.storeLargeValue(t, value) : std::nullopt;
-                if (ref && d.execute_query(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + f.name +
-                                           QStringLiteral(" = ") + sqlvalue::quoted(*ref) + QStringLiteral(" WHERE ") +
-                                           key->name + QStringLiteral(" = ") + d.formatValue(key->type, row.value(0))))
+                if (ref && execute_query(QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + f.name +
+                                         QStringLiteral(" = ") + sqlvalue::quoted(*ref) + QStringLiteral(" WHERE ") +
+                                         key->name + QStringLiteral(" = ") + formatValue(key->type, row.value(0))))
                     one.commit();
                 else if (ref)
-                    Logger::get(QStringLiteral("corvanelib.xjsqldriver")).warning("Mr_Proper: %s", d.lastError());
+                    Logger::get(QStringLiteral("corvanelib.xjsqldriver")).warning("Mr_Proper: %s", lastError());
             }
         }
     }
     progress.finish();
     level.commit();
 }
-
-}  // namespace
 
 bool HXQPSQLBase::mismatchedTable(const QString& table, const QString&, XJConnection*)
 {
@@ -310,7 +303,7 @@ void HXQPSQLBase::Mr_Proper()
     }
 
     if (src)
-        movePixmapsOutOfLine(*this, *src);
+        movePixmapsOutOfLine(*src);
 
     // Analysing needs the transaction closed: only at level 0.
     if (conn->transactionLevel() != 0)
