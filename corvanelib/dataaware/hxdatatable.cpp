@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "core/decorators.h"
@@ -304,8 +303,10 @@ bool HXDataTable::handleKey(QKeyEvent* key) {
         emit recordChoosed();
         return true;
     }
-    if (popup_ || !cursor_ || HXSettings().boolValue(QStringLiteral("rucomportamiento/HXTableShortCut"), false))
-        return false;
+    if (popup_ || !cursor_) return false;
+    // The setting is read only for the shortcut keys.
+    if (k != Qt::Key_A && k != Qt::Key_C && k != Qt::Key_Delete && k != Qt::Key_M && k != Qt::Key_V) return false;
+    if (HXSettings().boolValue(QStringLiteral("rucomportamiento/HXTableShortCut"), false)) return false;
     const bool restricted = readonly_ || editonly_ || onlyTable_;
     switch (k) {
     case Qt::Key_A:

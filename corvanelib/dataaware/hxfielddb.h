@@ -161,6 +161,8 @@ public:
     void savePixmap(const QString& entry);
     // The image scaled so that neither side exceeds the longest side allowed.
     static QImage scaledToLimit(const QImage& image, int maxSide);
+    // An image from a field value: XPM text, or the file a large value was cached in.
+    static QImage imageOf(HXSqlCursor* cursor, const QVariant& value);
     static QString xpmText(const QImage& image);
     int maxPixImages() const { return maxPixImages_; }
     // The image of the field's value (logs its marker).

@@ -61,8 +61,9 @@ QPushButton* imageButton(QWidget* parent, const char* icon, const QString& text)
     return b;
 }
 
-// An image from a field value: XPM text, or the file a large value was cached in.
-QImage imageOf(HXSqlCursor* cursor, const QVariant& v) {
+}  // namespace
+
+QImage HXFieldDB::imageOf(HXSqlCursor* cursor, const QVariant& v) {
     QString text = v.toString();
     if (cursor && text.startsWith(QLatin1String("RK@"))) text = cursor->fetchLargeValue(text).toString();
     if (text.isEmpty()) return QImage();
@@ -71,8 +72,6 @@ QImage imageOf(HXSqlCursor* cursor, const QVariant& v) {
     if (text.size() < 4096 && QFile::exists(text) && img.load(text)) return img;
     return QImage();
 }
-
-}  // namespace
 
 QImage HXFieldDB::scaledToLimit(const QImage& image, int maxSide) {
     const int w = image.width(), h = image.height();

@@ -15,7 +15,6 @@
 #include "core/decorators.h"
 #include "core/hxsettings.h"
 #include "core/logging.h"
-#include "core/userprompt.h"
 #include "core/utils.h"
 #include "cursor/hxcursorservices.h"
 #include "cursor/hxsqlcursor.h"
@@ -293,18 +292,15 @@ void HXTableDB::showWidget() {
     }
     showed_ = true;
     HXDataTable* grid = tableRecords();
-    auto scrollLater = [grid] { QTimer::singleShot(0, grid, [grid] { grid->ensureRowSelectedVisible(); }); };
     const bool detail = cursorAux_ != nullptr;
     // Without a search text a plain table is filled at once; with one (or as a
     // detail without one) the data comes again when the first pass showed nothing.
-    if (detail == !initSearch_.isEmpty()) {
-        refresh(true, true);
-        scrollLater();
-    } else {
-        refresh(true, true);
-        if (grid->numRows() <= 0) refresh(false, true);
-        else refreshDelayed();
-    }
+    // (Asked before the refresh, which clears the search text.)
+    const bool once = detail == !initSearch_.isEmpty();
+    refresh(true, true);
+    if (once) QTimer::singleShot(0, grid, [grid] { grid->ensureRowSelectedVisible(); });
+    else if (grid->numRows() <= 0) refresh(false, true);
+    else refreshDelayed();
     const bool recordForm = derivesFrom(topWidget_, "HXFormRecordDB");
     if (!detail && !recordForm) lineEditSearch_->setFocus();
     if (recordForm && !detail && !tableName_.isEmpty() && cursor_->modeAccess() == HXSqlCursor::Browse &&
@@ -410,9 +406,8 @@ void HXTableDB::applyRestrictions() {
     tableRecords_->setProperty("hxApplied", true);
 }
 
-void HXTableDB::refreshDelayed(int msec, bool refreshData) {
+void HXTableDB::refreshDelayed(int msec, bool /* the delayed pass always reads the data */) {
     if (!cursor_ || cursor_->modeAccess() != HXSqlCursor::Browse) return;
-    refreshDataPending_ = refreshData;
     QTimer::singleShot(msec, this, [this] { refresh(false, true); });
     seekCursor();
 }
@@ -450,8 +445,6 @@ void HXTableDB::filterRecords(const QString& typed) {
     const int logical = tableRecords_->horizontalHeader()->logicalIndex(sortColumn_);
     if (logical < 0 || logical >= fields.size()) return;
     const HXFieldMetaDataPtr f = fields.at(logical);
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db()->manager());
-    (void)mgr;
     const QString qualified = f->name() == cursor_->metadata()->primaryKey() ? cursor_->metadata()->primaryKey(true) : f->name();
     QString cond = searchConditionFor(f, qualified, text, cursor_->db());
     const QString module = hookModule();
@@ -471,11 +464,9 @@ void HXTableDB::filterRecords(const QString& typed) {
 bool HXTableDB::actionRefused(bool refused) {
     if (!refused) return false;
     QObject* s = sender();
-    if (s && s != tableRecords_ && s != this) {
-        if (auto* w = qobject_cast<QWidget*>(s)) w->setEnabled(false);
-        return true;
-    }
-    return s != nullptr && s != tableRecords_ && s != this;
+    if (!s || s == tableRecords_ || s == this) return false;
+    if (auto* w = qobject_cast<QWidget*>(s)) w->setEnabled(false);
+    return true;
 }
 
 void HXTableDB::insertRecord() {

@@ -201,7 +201,6 @@ private:
     int sortColumn_ = 0, sortColumn2_ = 1, sortColumn3_ = 2;
     bool orderAsc_ = true, orderAsc2_ = true, orderAsc3_ = true;
     QString searchCondition_, tdbFilterLastWhere_;
-    bool refreshDataPending_ = true;
     HXDataTable* tableRecords_ = nullptr;
     QLineEdit* lineEditSearch_ = nullptr;
     QComboBox* comboBoxFieldToSearch_ = nullptr;

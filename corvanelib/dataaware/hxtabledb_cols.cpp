@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "core/decorators.h"
-#include "core/logging.h"
 #include "cursor/hxutil.h"
 #include "cursor/xjcursortablemodel.h"
 #include "dataaware/hxdatatable.h"

@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QLocale>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTime>
 #include <cmath>
@@ -145,8 +144,7 @@ void HXTableDB::refreshTabFilter() {
 }
 
 void HXTableDB::refreshTabData() {
-    const QString where = tdbFilterBuildWhere();
-    if (where != tdbFilterLastWhere_) tdbFilterLastWhere_ = where;
+    tdbFilterLastWhere_ = tdbFilterBuildWhere();
     refresh(false, true);
 }
 

@@ -1,7 +1,6 @@
 // The table widget's spreadsheet export.
 #include <QDateTime>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -12,6 +11,7 @@
 #include "cursor/hxcursorservices.h"
 #include "cursor/xjcursortablemodel.h"
 #include "dataaware/hxdatatable.h"
+#include "dataaware/hxfielddb.h"
 #include "dataaware/hxtabledb.h"
 #include "metadata/hxtablemetadata.h"
 #include "net/kzods.h"
@@ -32,17 +32,6 @@ KZOdsValue text(const QString& t) {
     v.type = KZOdsValue::Text;
     v.text = t;
     return v;
-}
-
-// A picture from a field value: XPM text, or the file a large value was cached in.
-QImage pictureOf(HXSqlCursor* cursor, const QString& value) {
-    QString text = value;
-    if (cursor && text.startsWith(QLatin1String("RK@"))) text = cursor->fetchLargeValue(text).toString();
-    QImage img;
-    if (text.isEmpty()) return img;
-    if (img.loadFromData(text.toUtf8(), "XPM")) return img;
-    if (text.size() < 4096 && QFileInfo(text).isFile()) img.load(text);
-    return img;
 }
 
 // Places the picture in the row's next cell (embedded by the writer), or a covered cell.
@@ -117,7 +106,7 @@ QString HXTableDB::exportOds() {
             } else if (t == QLatin1String("date")) {
                 row.opIn(text(v.toString().section(QLatin1Char('T'), 0, 0)));
             } else if (t == QLatin1String("pixmap") || v.toString().startsWith(QLatin1String("RK@"))) {
-                pictureCell(row, pictureOf(tableRecords_->cursor(), v.toString()),
+                pictureCell(row, HXFieldDB::imageOf(tableRecords_->cursor(), v),
                             QDir::temp().filePath(QStringLiteral("%1_%2_%3.png").arg(cursor_->table(), f->name()).arg(r)));
             } else if (v.type() == QVariant::StringList || v.type() == QVariant::List) {
                 row.opIn(text(v.toStringList().join(QLatin1Char(','))));
