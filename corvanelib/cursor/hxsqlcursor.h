@@ -122,6 +122,8 @@ public:
     HXActionPtr action() const { return _action; }
     QString actionName() const { return _action ? _action->name() : QString(); }
     XJConnection* db() const { return d->db_; }
+    // The metadata manager of the cursor's connection; null without one.
+    HXManager* manager() const;
     XJConnection* conn() const { return d->db_; }
     QString connectionName() const { return d->db_ ? d->db_->connectionName() : QString(); }
     XJCursorTableModel* model() const { return d->_model; }
@@ -290,7 +292,6 @@ private:
     void init(const QString& name, bool autopopulate, HXSqlCursor* cR, const HXRelationMetaDataPtr& r);
     bool adoptDefinition(const HXTableMetaDataPtr& md);
     void initSteps(bool autopopulate);
-    HXManager* manager() const;
     XJConnection* auxConnection() const;
     bool isOutTransaction(const HXFieldMetaDataPtr& f) const;
     QString pkCondition();

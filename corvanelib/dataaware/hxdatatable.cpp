@@ -349,7 +349,7 @@ QMenu* HXDataTable::relatedRecordsMenu() {
     HXTableMetaData* mtd = cursor_->metadata();
     const HXFieldMetaDataPtr pk = mtd->field(mtd->primaryKey());
     if (!pk || pk->relationList().isEmpty()) return nullptr;
-    HXManager* mgr = cursor_->db() ? qobject_cast<HXManager*>(cursor_->db()->manager()) : nullptr;
+    HXManager* mgr = cursor_->manager();
     if (!mgr) return nullptr;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);

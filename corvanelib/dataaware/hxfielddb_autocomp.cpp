@@ -96,7 +96,7 @@ void HXFieldDB::toggleAutoCompletion() {
     auto* te = qobject_cast<QTextEdit*>(editor_);
     if ((le && le->isReadOnly()) || (te && te->isReadOnly()) || (editor_ && !editor_->isEnabled())) return;
     const HXFieldMetaDataPtr field = fieldMD();
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXManager* mgr = cursor_->manager();
     if (!field || !mgr) return;
     if (!autoComFrame_ && !buildAutoCompletion()) return;
     // Focus coming back from the list keeps the text cursor: no automatic selection.

@@ -51,7 +51,7 @@ void HXFieldDB::searchValue() {
     const HXFieldMetaDataPtr field = fieldMD();
     const HXRelationMetaDataPtr m1 = searchRelation(cursor_, field);
     if (!m1) return;
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXManager* mgr = cursor_->manager();
     if (!mgr) return;
     const QString connName = cursor_->connectionName();
     QString filter = filter_;
@@ -95,7 +95,7 @@ void HXFieldDB::openFormRecordRelation() {
         askForValue(this, field->alias());
         return;
     }
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXManager* mgr = cursor_->manager();
     const HXTableMetaDataPtr rt = mgr ? mgr->metadata(m1->foreignTable()) : nullptr;
     const HXFieldMetaDataPtr key = rt ? rt->field(m1->foreignField()) : nullptr;
     if (!key) return;

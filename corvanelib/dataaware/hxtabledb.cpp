@@ -172,7 +172,7 @@ void HXTableDB::initCursor() {
     if (!topWidget_ || !cursor_ || !cursor_->metadata()) return;
     if (sortField_.isEmpty()) sortField_ = cursor_->metadata()->primaryKey();
     if (tableName_.isEmpty()) return;
-    HXManager* mgr = cursor_->db() ? qobject_cast<HXManager*>(cursor_->db()->manager()) : nullptr;
+    HXManager* mgr = cursor_->manager();
     if (!mgr) return;
     if (!mgr->existsTable(tableName_)) mgr->createTable(tableName_);
     HXTableMetaDataPtr detail = mgr->metadata(tableName_);
@@ -285,7 +285,7 @@ void HXTableDB::showWidget() {
     }
     if (!cursor_ || !cursor_->metadata()) return;
     if (!tableName_.isEmpty()) {
-        HXManager* mgr = cursor_->db() ? qobject_cast<HXManager*>(cursor_->db()->manager()) : nullptr;
+        HXManager* mgr = cursor_->manager();
         if (!mgr) return;
         if (!mgr->existsTable(tableName_)) mgr->createTable(tableName_);
         if (!mgr->metadata(tableName_)) return;

@@ -124,7 +124,7 @@ namespace {
 // The stored values of the record's fields, read again on the cursor's connection.
 std::unique_ptr<HXSqlQuery> storedValues(HXSqlCursor* c, const QStringList& fields) {
     HXTableMetaData* md = c->metadata();
-    auto* mgr = c->db() ? qobject_cast<HXManager*>(c->db()->manager()) : nullptr;
+    auto* mgr = c->manager();
     const QString pk = md->primaryKey();
     if (!mgr || pk.isEmpty() || fields.isEmpty()) return nullptr;
     auto q = std::make_unique<HXSqlQuery>(QString(), c->connectionName());
