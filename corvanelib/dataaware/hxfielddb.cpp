@@ -28,7 +28,6 @@
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace corvane {
 
@@ -37,16 +36,6 @@ using legacy::HXLineEdit;
 namespace {
 
 const Logger& log() { return Logger::get(QStringLiteral("corvanelib.dataaware.hxfielddb")); }
-
-QSize iconSize() {
-    dgi_schema* dgi = loadedDgi();
-    return dgi ? dgi->iconSize() : QSize(22, 22);
-}
-
-bool localDesktop() {
-    dgi_schema* dgi = loadedDgi();
-    return !dgi || dgi->localDesktop();
-}
 
 qint64 pow10(int p) {
     qint64 r = 1;
@@ -94,12 +83,12 @@ HXFieldDB::HXFieldDB(QWidget* parent) : QWidget(parent) {
 
     pushButtonDB = new QPushButton(this);
     pushButtonDB->setObjectName(QStringLiteral("pushButtonDB"));
-    pushButtonDB->setFixedSize(iconSize());
+    pushButtonDB->setFixedSize(loadedIconSize());
     pushButtonDB->setFocusPolicy(Qt::NoFocus);
     pushButtonDB->setIcon(QIcon(QStringLiteral(":/share/icons/hxfielddb.png")));
     connect(pushButtonDB, &QPushButton::clicked, this, &HXFieldDB::searchValue);
     fieldRow_->addWidget(pushButtonDB);
-    if (localDesktop()) setFocusProxy(pushButtonDB);
+    if (!remoteDesktop()) setFocusProxy(pushButtonDB);
 }
 
 HXFieldDB::~HXFieldDB() = default;
@@ -173,7 +162,6 @@ void HXFieldDB::load() {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("HXFieldDB"));
     _partDecimal = 0;
     initMaxSize_ = maximumSize();
-    initMinSize_ = minimumSize();
     initCursor();
     if (!tableName_.isEmpty() && cursor_ && !cursor_->metadata()) {
         cursor_ = nullptr;
@@ -220,7 +208,7 @@ void HXFieldDB::initCursor() {
 }
 
 void HXFieldDB::initDetailCursor() {
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXManager* mgr = cursor_->manager();
     const HXTableMetaDataPtr detail = mgr ? mgr->metadata(tableName_) : nullptr;
     HXTableMetaData* master = cursor_->metadata();
     if (!detail || !master) return;
@@ -265,21 +253,16 @@ void HXFieldDB::initDetailCursor() {
 void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXFieldMetaDataPtr& field) {
     auto* le = new HXLineEdit(this, QStringLiteral("editor"));
     le->setObjectName(QStringLiteral("editor"));
-    le->_tipo = type;
-    le->partInteger = p;
-    le->partDecimal = d;
+    le->partDecimal = d;  // the editor took its type, integer part, length and alignment from this field
     const qint64 top = pow10(p) - 1;
     if (type == QLatin1String("double")) {
         le->setValidator(new HXDoubleValidator(-double(top), double(top), d, le));
-        le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     } else if (type == QLatin1String("uint")) {
         le->setValidator(new HXUIntValidator(0, clampInt(pow10(p)), le));
     } else if (type == QLatin1String("int")) {
         le->setValidator(new HXIntValidator(clampInt(-top), clampInt(top), le));
-        le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     } else if (type == QLatin1String("string")) {
         le->setMaxValue(field->length());
-        if (field->length() > 0) le->setMaxLength(field->length());
         if (!field->regExpValidator().isEmpty())
             le->setValidator(new QRegularExpressionValidator(QRegularExpression(field->regExpValidator()), le));
         le->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -289,7 +272,7 @@ void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXField
         le->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         le->setEnabled(false);
     }
-    const QSize icon = iconSize();
+    const QSize icon = loadedIconSize();
     le->setMinimumSize(icon);
     le->setMaximumHeight(icon.height());
     le->setSizePolicy(QSizePolicy::Expanding, le->sizePolicy().verticalPolicy());
@@ -341,7 +324,7 @@ void HXFieldDB::initEditor() {
 
     bool hasButton = !rt.isEmpty();
     if (hasButton) {
-        HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+        HXManager* mgr = cursor_->manager();
         if (!mgr || !mgr->metadata(rt)) {
             pushButtonDB->setEnabled(false);
             field->setEditable(false);
@@ -355,7 +338,7 @@ void HXFieldDB::initEditor() {
         combo->setObjectName(QStringLiteral("editor"));
         combo->setEditable(false);
         combo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        combo->setMinimumSize(iconSize());
+        combo->setMinimumSize(loadedIconSize());
         combo->addItems(field->optionsList());
         connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this] { editorEdited(); });
         editor_ = combo;

@@ -230,7 +230,7 @@ private:
     QVBoxLayout* outer_ = nullptr;
     QHBoxLayout* buttonRow_ = nullptr;
     QHBoxLayout* fieldRow_ = nullptr;
-    QSize initMaxSize_, initMinSize_;
+    QSize initMaxSize_;
     QPointer<HXFieldDB> mapSender_;
     QWidget* autoComFrame_ = nullptr;
     HXDataTable* autoComPopup_ = nullptr;

@@ -15,7 +15,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -45,16 +44,11 @@ private:
     bool on_ = false;
 };
 
-QSize iconSize() {
-    dgi_schema* dgi = loadedDgi();
-    return dgi ? dgi->iconSize() : QSize(22, 22);
-}
-
 QPushButton* imageButton(QWidget* parent, const char* icon, const QString& text) {
     auto* b = new QPushButton(parent);
     b->setIcon(QIcon(QStringLiteral(":/share/icons/") + QLatin1String(icon)));
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    b->setMinimumSize(iconSize());
+    b->setMinimumSize(loadedIconSize());
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolTip(text);
     b->setWhatsThis(text);
@@ -100,7 +94,7 @@ void HXFieldDB::buildPixmapEditor() {
     editorImg_->setMinimumSize(minimumSize());
     editorImg_->setMaximumSize(maximumSize());
     editorImg_->setAutoScaled(true);
-    const QSize icon = iconSize();
+    const QSize icon = loadedIconSize();
     setMinimumHeight(icon.height() + minimumHeight() + 1);
     setMinimumWidth(icon.width() * 4);
     fieldRow_->removeWidget(pushButtonDB);

@@ -15,9 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTime>
-#include <cmath>
 
 namespace corvane {
 
@@ -33,15 +33,18 @@ QString fixedText(double v, int d) { return QString::number(v, 'f', qMax(0, d));
 // The empty date of a date editor is its minimum.
 bool emptyDate(const QDateEdit* de) { return de->date() == de->minimumDate() || !de->date().isValid(); }
 
-class Guard {
-public:
-    explicit Guard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~Guard() { flag_ = old_; }
-
-private:
-    bool& flag_;
-    bool old_;
-};
+// The first row of select from table under the condition, the relation's own
+// filter (assoc) and the editor's filter; false when there is none.
+bool firstRow(HXSqlQuery& q, const QString& table, const QString& select, QString where, const QString& assoc,
+              const QString& filter) {
+    if (!assoc.isEmpty()) where += QStringLiteral(" AND ") + assoc;
+    if (!filter.isEmpty()) where = QStringLiteral("%1 AND %2").arg(filter, where);
+    q.setTablesList(table);
+    q.setSelect(select);
+    q.setFrom(table);
+    q.setWhere(where);
+    return q.exec_() && q.next();
+}
 
 }  // namespace
 
@@ -68,7 +71,7 @@ void HXFieldDB::refresh(const QString& name) {
     refreshEnabled(field);
     const QVariant v = cursor_->valueBuffer(fieldName_);
     const bool null = cursor_->bufferIsNull(fieldName_);
-    Guard guard(guard_);
+    const QScopedValueRollback<bool> guard(guard_, true);
     auto* le = qobject_cast<HXLineEdit*>(editor_);
     auto* combo = qobject_cast<QComboBox*>(editor_);
     if (combo) {
@@ -131,7 +134,7 @@ void HXFieldDB::refreshQuick(const QString& name) {
     if (!editor_ && type != QLatin1String("pixmap")) return;
     const QVariant v = cursor_->valueBuffer(fieldName_);
     const bool null = cursor_->bufferIsNull(fieldName_);
-    Guard guard(guard_);
+    const QScopedValueRollback<bool> guard(guard_, true);
     auto* le = qobject_cast<HXLineEdit*>(editor_);
     if (auto* combo = qobject_cast<QComboBox*>(editor_)) {
         if (combo->currentText() == v.toString()) return;
@@ -309,39 +312,28 @@ void HXFieldDB::setMapValue(const QVariant& value) {
     if (!field || !senderField) return;
     const HXRelationMetaDataPtr m1 = field->relationM1();
     if (!m1 || m1->foreignTable() == md->name()) return;
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXManager* mgr = cursor_->manager();
     const HXTableMetaDataPtr rt = mgr ? mgr->metadata(m1->foreignTable()) : nullptr;
     const QString senderForeign = mapSender_->foreignField();
     const HXFieldMetaDataPtr rtField = rt ? rt->field(senderForeign) : nullptr;
     if (!rtField) return;
-    QString where = mgr->formatAssignValue(rtField, mapValue_, true);
+    const QString where = mgr->formatAssignValue(rtField, mapValue_, true);
     const QString assoc = cursor_->filterAssoc(senderForeign, rt.get()).toString();
-    if (!assoc.isEmpty()) where += QStringLiteral(" AND ") + assoc;
-    if (!filter_.isEmpty()) where = QStringLiteral("%1 AND %2").arg(filter_, where);
     HXSqlQuery q(QString(), cursor_->connectionName());
-    q.setTablesList(rt->name());
-    q.setSelect(m1->foreignField() + QLatin1Char(',') + senderForeign);
-    q.setFrom(rt->name());
-    q.setWhere(where);
-    if (q.exec_() && q.next()) setValue(q.value(0));
+    if (firstRow(q, rt->name(), m1->foreignField() + QLatin1Char(',') + senderForeign, where, assoc, filter_))
+        setValue(q.value(0));
 }
 
 void HXFieldDB::fetchDetail() {
     if (!cursor_ || !cursorAux || !cursor_->bufferIsNull(fieldName_) || cursorAux->bufferIsNull(foreignField_)) return;
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXManager* mgr = cursor_->manager();
     HXTableMetaData* detail = tableMD();
     const HXFieldMetaDataPtr rel = detail ? detail->field(fieldRelation_) : nullptr;
     if (!mgr || !rel || !fieldMD()) return;
-    QString where = mgr->formatAssignValue(rel, cursorAux->valueBuffer(foreignField_), true);
+    const QString where = mgr->formatAssignValue(rel, cursorAux->valueBuffer(foreignField_), true);
     const QString assoc = cursorAux->filterAssoc(foreignField_).toString();
-    if (!assoc.isEmpty()) where += QStringLiteral(" AND ") + assoc;
-    if (!filter_.isEmpty()) where = QStringLiteral("%1 AND %2").arg(filter_, where);
     HXSqlQuery q(QString(), cursor_->connectionName());
-    q.setTablesList(tableName_);
-    q.setSelect(fieldName_);
-    q.setFrom(tableName_);
-    q.setWhere(where);
-    if (!q.exec_() || !q.next()) return;
+    if (!firstRow(q, tableName_, fieldName_, where, assoc, filter_)) return;
     QVariant v = q.value(0);
     if (v.toString().startsWith(QLatin1String("RK@"))) v = cursor_->fetchLargeValue(v.toString());
     // Dates go as ISO text, the order setValue reads.
@@ -358,21 +350,14 @@ void HXFieldDB::fetchRelated() {
         log().info(QStringLiteral("HXFieldDB :El campo de la relación debe estar relacionado en M1"));
         return;
     }
-    HXManager* mgr = qobject_cast<HXManager*>(cursor_->db() ? cursor_->db()->manager() : nullptr);
+    HXManager* mgr = cursor_->manager();
     const HXTableMetaDataPtr ft = mgr ? mgr->metadata(m1->foreignTable()) : nullptr;
     if (!ft || !ft->field(m1->foreignField())) return;
     const QVariant key = cursor_->valueBuffer(fieldRelation_);
-    QString where = mgr->formatAssignValue(ft->field(m1->foreignField()), key, true);
+    const QString where = mgr->formatAssignValue(ft->field(m1->foreignField()), key, true);
     const QString assoc = cursor_->filterAssoc(fieldRelation_, ft.get()).toString();
-    if (!assoc.isEmpty()) where += QStringLiteral(" AND ") + assoc;
-    if (!filter_.isEmpty()) where = QStringLiteral("%1 AND %2").arg(filter_, where);
     HXSqlQuery q(QString(), cursor_->connectionName());
-    q.setTablesList(ft->name());
-    q.setSelect(foreignField_ + QLatin1Char(',') + m1->foreignField());
-    q.setFrom(ft->name());
-    q.setWhere(where);
-    q.setForwardOnly(true);
-    if (!q.exec_() || !q.next()) return;
+    if (!firstRow(q, ft->name(), foreignField_ + QLatin1Char(',') + m1->foreignField(), where, assoc, filter_)) return;
     const QVariant shown = q.value(0), code = q.value(1);
     if (shown.toString() != value().toString()) setValue(shown);
     if (code.toString() != key.toString()) cursor_->setValueBuffer(fieldRelation_, code);

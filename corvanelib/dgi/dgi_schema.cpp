@@ -101,4 +101,9 @@ void dgi_schema::registerObject(const QString& module, const QString& objectName
 
 dgi_schema* loadedDgi() { return static_cast<dgi_schema*>(package().dgi); }
 
+QSize loadedIconSize() {
+    const dgi_schema* dgi = loadedDgi();
+    return dgi ? dgi->iconSize() : QSize(22, 22);
+}
+
 }  // namespace corvane

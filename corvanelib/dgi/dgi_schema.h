@@ -91,6 +91,8 @@ protected:
 
 // The display interface of the run (the package state's _DGI), null before create_app.
 dgi_schema* loadedDgi();
+// The loaded interface's icon size; 22 x 22 before one is loaded.
+QSize loadedIconSize();
 
 // Whether the launcher marked the embedded runtime as the packaged build.
 bool packagedBuildMark();
