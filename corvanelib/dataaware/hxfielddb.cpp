@@ -238,16 +238,12 @@ void HXFieldDB::initDetailCursor() {
     cursor_ = new HXSqlCursor(tableName_, false, cursorAux->connectionName(), cursorAux, rel, this);
     cursor_->setModeAccess(HXSqlCursor::Browse);
     newBufferConn_ = connect(cursor_, &HXSqlCursor::newBuffer, this, [this] {
-        showed = false;
-        if (isVisible()) showWidget();
+        showAgain();
         refresh();
     });
     changedConn_ = connect(cursor_, &HXSqlCursor::bufferChanged, this, &HXFieldDB::refreshQuick);
     // Every new master buffer fetches the detail value again at the next show.
-    relatedConn_ = connect(cursorAux, &HXSqlCursor::newBuffer, this, [this] {
-        showed = false;
-        if (isVisible()) showWidget();
-    });
+    relatedConn_ = connect(cursorAux, &HXSqlCursor::newBuffer, this, [this] { showAgain(); });
 }
 
 void HXFieldDB::buildLineEditor(const QString& type, int p, int d, const HXFieldMetaDataPtr& field) {
@@ -442,15 +438,15 @@ void HXFieldDB::applyEnabled(bool on) {
         pushButtonDB->setEnabled(on);
         return;
     }
-    auto setReadOnly = [&](bool ro) {
+    // False for an editor that has no read-only state.
+    auto setReadOnly = [this](bool ro) {
         if (auto* le = qobject_cast<QLineEdit*>(editor_)) le->setReadOnly(ro);
         else if (auto* te = qobject_cast<QTextEdit*>(editor_)) te->setReadOnly(ro);
         else if (auto* ab = qobject_cast<QAbstractSpinBox*>(editor_)) ab->setReadOnly(ro);
+        else return false;
+        return true;
     };
-    const bool readOnlyKind = qobject_cast<QLineEdit*>(editor_) || qobject_cast<QTextEdit*>(editor_) ||
-                              qobject_cast<QAbstractSpinBox*>(editor_);
-    if (readOnlyKind) {
-        setReadOnly(!on);
+    if (setReadOnly(!on)) {
         const QString type = field->type();
         QString sheet;
         if (!on || !field->editable())
@@ -606,6 +602,11 @@ void HXFieldDB::showEvent(QShowEvent* event) {
     load();
     QWidget::showEvent(event);
     showWidget();
+}
+
+void HXFieldDB::showAgain() {
+    showed = false;
+    if (isVisible()) showWidget();
 }
 
 void HXFieldDB::showWidget() {

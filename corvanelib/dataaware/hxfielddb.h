@@ -201,6 +201,8 @@ private:
     void refreshEnabled(const HXFieldMetaDataPtr& field);
     void showPropertyBox();
     void showWidget();
+    // Shown again at once when visible, else at the next show.
+    void showAgain();
     void editorEdited();
     void fetchRelated();
     void fetchDetail();

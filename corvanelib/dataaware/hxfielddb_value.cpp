@@ -296,8 +296,7 @@ QVariant HXFieldDB::value() const {
 
 void HXFieldDB::setNoShowed() {
     if (foreignField_.isEmpty() || fieldRelation_.isEmpty()) return;
-    showed = false;
-    if (isVisible()) showWidget();
+    showAgain();
 }
 
 void HXFieldDB::setMapValue(const QVariant& value) {
