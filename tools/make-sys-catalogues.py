@@ -12,6 +12,7 @@ import glob
 import os
 import re
 import sys
+from xml.sax import saxutils
 from xml.sax.saxutils import escape
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -68,8 +69,6 @@ def script_texts():
             elif name == "ustr":
                 # A text made into a message elsewhere (aviso = ustr(...)).
                 found += [t for a in node.args for t in texts_of(a) if shown(t) and " " in t.strip()]
-            if isinstance(node.func, ast.Attribute) and node.func.attr in ("warning", "critical") and node.args:
-                continue
         for node in ast.walk(tree):
             # Messages kept in a variable first: aviso = u"..." / texto = u"...".
             if isinstance(node, ast.Assign) and isinstance(node.value, ast.Constant) and \
@@ -114,7 +113,7 @@ def cpp_texts():
 
 
 def unescape(text):
-    return text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"').replace("&apos;", "'").replace("&amp;", "&")
+    return saxutils.unescape(text, {"&quot;": '"', "&apos;": "'"})
 
 
 def cpp_unescape(text):
@@ -122,12 +121,7 @@ def cpp_unescape(text):
 
 
 def unique(items):
-    seen, out = set(), []
-    for i in items:
-        if i not in seen:
-            seen.add(i)
-            out.append(i)
-    return out
+    return list(dict.fromkeys(items))
 
 
 def kept():

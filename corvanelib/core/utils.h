@@ -1,7 +1,6 @@
 // Small conversions and helpers shared by every subsystem (logger "corvanelib.utils").
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,13 +10,15 @@
 
 #include "core/logging.h"
 
+class QObject;
+
 namespace corvane {
 
-// First element, or the default when empty; of a text, its first character.
 // True when the object's class or one of its bases is named name, in any
 // namespace ("HXFormDB" matches corvane::HXFormDB and a stand-in of that name).
 bool derivesFrom(const QObject* object, const char* name);
 
+// First element, or the default when empty; of a text, its first character.
 QVariant one(const QVariantList& sequence, const QVariant& def = QVariant());
 QVariant one(const QString& text, const QVariant& def = QVariant());
 

@@ -2,7 +2,6 @@
 
 #include "application/hxapplication.h"
 #include "core/hxsettings.h"
-#include "mainform/mainformenv.h"
 #include "mainform/stylemodule.h"
 #include "mainform/talmirdocklistview.h"
 
@@ -12,25 +11,11 @@
 
 namespace corvane {
 
-MobileMainForm::MobileMainForm(MainFormEnv* env) : TalmirMainForm(env), env_(env) {}
+MobileMainForm::MobileMainForm(MainFormEnv* env) : TalmirMainForm(env) {}
 
 void MobileMainForm::init() {
     TalmirMainForm::init();
     kzApp()->showConsole();
-}
-
-void MobileMainForm::initModule(const QString& idModule) {
-    if (QWidget* w = main_widgets_.value(idModule)) w->show();
-    if (!initialized_mods_.contains(idModule)) {
-        initialized_mods_.append(idModule);
-        kzApp()->call(idModule + QStringLiteral(".iface.init"), {}, nullptr, true);
-    }
-    env_->setActiveIdModule(idModule);
-}
-
-void MobileMainForm::show() {
-    QMainWindow::show();
-    if (QWidget* w = w_()) w->activateWindow();
 }
 
 void MobileMainForm::reportUnreadableForm(const QString& formFile) { style_mobile::reportUnreadableForm(formFile); }
@@ -39,6 +24,8 @@ void MobileMainForm::readDockState(DockListView* dock) {
     if (!dock) return;
     emit dock->set_visible(style_mobile::dockReadState(dock->w_, dock->lw_));
 }
+
+void MobileMainForm::runModuleInit(const QString& function) { kzApp()->call(function, {}, nullptr, true); }
 
 void registerMobileMainForm() {
     registerMainFormModule(style_mobile::moduleName(), [] { return new StyleModule<MobileMainForm>; });

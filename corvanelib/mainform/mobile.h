@@ -26,13 +26,9 @@ public:
     explicit MobileMainForm(MainFormEnv* env);
 
     void init() override;
-    void initModule(const QString& idModule) override;
-    void show() override;
     void reportUnreadableForm(const QString& formFile) override;
     void readDockState(DockListView* dock) override;
-
-private:
-    MainFormEnv* env_;
+    void runModuleInit(const QString& function) override;
 };
 
 // Registers the style module "corvanelib.plugins.mainform.mobile.mobile".

@@ -412,11 +412,13 @@ void TalmirMainForm::reportUnreadableForm(const QString& formFile) {
 
 void TalmirMainForm::readDockState(DockListView* dock) { dock->readState(); }
 
+void TalmirMainForm::runModuleInit(const QString& function) { env_->callSilent(function); }
+
 void TalmirMainForm::initModule(const QString& idModule) {
     if (QWidget* w = main_widgets_.value(idModule)) w->show();
     if (!initialized_mods_.contains(idModule)) {
         initialized_mods_.append(idModule);
-        env_->callSilent(idModule + QStringLiteral(".iface.init"));
+        runModuleInit(idModule + QStringLiteral(".iface.init"));
     }
     env_->setActiveIdModule(idModule);
 }

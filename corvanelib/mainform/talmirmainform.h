@@ -63,7 +63,7 @@ public:
     static QIcon iconSet16x16(const QIcon& icon);
     void updateMenu(QActionGroup* group, QMenu* menu);
     void updateMenuAndDocks();
-    virtual void initModule(const QString& idModule);
+    void initModule(const QString& idModule);
     void addForm(const QString& actionName, const QIcon& icon);
     void removeCurrentPage(int index = -1);
     void removeAllPages();
@@ -83,6 +83,8 @@ public:
     virtual void reportUnreadableForm(const QString& formFile);
     // One dock's part of readState.
     virtual void readDockState(DockListView* dock);
+    // Runs a module's "iface.init" the first time the module is activated: silently.
+    virtual void runModuleInit(const QString& function);
 
     QActionGroup* ag_menu_ = nullptr;
     QPointer<QActionGroup> ag_rec_, ag_mar_;

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVector>
 #include <deque>
-#include <memory>
 #include <vector>
 
 namespace corvane::qs {

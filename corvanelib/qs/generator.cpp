@@ -50,8 +50,6 @@ const char* itemKindText(ItemKind kind) {
     return "";
 }
 
-QString itemKindName(ItemKind kind) { return QLatin1String(itemKindText(kind)); }
-
 GenCounters& genCounters() {
     static GenCounters counters;
     return counters;

@@ -17,7 +17,6 @@ class QIODevice;
 namespace corvane::qs {
 
 enum class ItemKind { Line, LinePlus1, Expr, Begin, End, Break, Debug };
-QString itemKindName(ItemKind kind);
 const char* itemKindText(ItemKind kind);
 
 // What the converter knows of an expression's value type.

@@ -68,9 +68,29 @@ XmlElement* XmlDocument::create(const QString& tag)
 
 namespace {
 
-bool refuseChar(uint u, QString* error)
+// The code point at text[i] in *u, a surrogate pair taken whole (i left on its low
+// half); false for a character no XML document may hold.
+bool takeChar(const QString& text, int& i, uint* u, QString* error)
 {
-    if (error) *error = QStringLiteral("Character U+%1 cannot be written to the XML document").arg(u, 4, 16, QChar('0'));
+    const QChar c = text.at(i);
+    *u = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        *u = QChar::surrogateToUcs4(c, text.at(i + 1));
+        ++i;
+        return true;
+    }
+    if (*u < 0x20 || c.isSurrogate() || *u == 0xfffe || *u == 0xffff) {
+        if (error) *error = QStringLiteral("Character U+%1 cannot be written to the XML document").arg(*u, 4, 16, QChar('0'));
+        return false;
+    }
+    return true;
+}
+
+// Deeper documents are refused by every reader of them: refused before writing.
+bool depthAllowed(int depth, QString* error)
+{
+    if (depth < kMaxXmlDepth) return true;
+    *error = QStringLiteral("The script is nested too deeply");
     return false;
 }
 
@@ -79,15 +99,11 @@ bool writableText(const QString& text, QString* error)
 {
     const int n = text.size();
     for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const uint u = c.unicode();
+        const uint u = text.at(i).unicode();
         if (u >= 0x20 && u < 0xd800) continue;
         if (u == '\n' || u == '\r' || u == '\t') continue;
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (u < 0x20 || c.isSurrogate() || u == 0xfffe || u == 0xffff) return refuseChar(u, error);
+        uint ignored;
+        if (!takeChar(text, i, &ignored, error)) return false;
     }
     return true;
 }
@@ -112,12 +128,7 @@ bool escapeInto(QString& out, const QString& text, QString* error)
             out += c;
             continue;
         }
-        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
-            u = QChar::surrogateToUcs4(c, text.at(i + 1));
-            ++i;
-        } else if (u < 0x20 || c.isSurrogate() || u == 0xfffe || u == 0xffff) {
-            return refuseChar(u, error);
-        }
+        if (!takeChar(text, i, &u, error)) return false;
         out += QLatin1String("&#") + QString::number(u) + ';';
     }
     return true;
@@ -125,11 +136,7 @@ bool escapeInto(QString& out, const QString& text, QString* error)
 
 bool writeElement(QString& out, const XmlElement* e, int depth, QString* error)
 {
-    // deeper documents are refused by every reader of them: refuse before writing
-    if (depth >= kMaxXmlDepth) {
-        *error = QStringLiteral("The script is nested too deeply");
-        return false;
-    }
+    if (!depthAllowed(depth, error)) return false;
     out += QString(depth * 2, ' ');
     out += '<';
     out += e->tag;
@@ -154,10 +161,7 @@ bool writeElement(QString& out, const XmlElement* e, int depth, QString* error)
 
 bool writableElement(const XmlElement* e, int depth, QString* error)
 {
-    if (depth >= kMaxXmlDepth) {
-        *error = QStringLiteral("The script is nested too deeply");
-        return false;
-    }
+    if (!depthAllowed(depth, error)) return false;
     for (const auto& a : e->attributes)
         if (!writableText(a.second, error)) return false;
     for (const XmlElement* c : e->children)

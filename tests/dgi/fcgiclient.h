@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
 
 namespace corvane::test {
@@ -21,6 +23,12 @@ inline QString fcgiRequest(const QString& socket, const QString& query) {
     client.start(QStringLiteral("cgi-fcgi"), {QStringLiteral("-bind"), QStringLiteral("-connect"), socket});
     loop.exec();
     return QString::fromUtf8(client.readAllStandardOutput());
+}
+
+// Whether the path (a server's socket) comes to exist within a minute.
+inline bool waitForFile(const QString& path) {
+    for (int i = 0; i < 600 && !QFileInfo::exists(path); ++i) QThread::msleep(100);  // a bound, not a timing check
+    return QFileInfo::exists(path);
 }
 
 }  // namespace corvane::test

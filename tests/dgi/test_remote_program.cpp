@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "fcgiclient.h"
@@ -63,12 +62,6 @@ QJsonObject rpc(const QString& method, const QJsonArray& params) {
     return QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
 }
 
-bool waitForFile(const QString& path) {
-    for (int i = 0; i < 600 && !QFileInfo::exists(path); ++i) QThread::msleep(100);  // a bound, not a timing check
-    return QFileInfo::exists(path);
-}
-
-
 }  // namespace
 
 TEST_F(RemoteProgram, JsonRpcServesTheProjectsAreasModulesAndActions) {
@@ -118,7 +111,7 @@ TEST_F(RemoteProgram, FastCgiAnswersWithADemoFunction) {
     const QString socket = dir.filePath(QStringLiteral("s"));
     start({QStringLiteral("--dgi"), QStringLiteral("fcgi"), QStringLiteral("--dgi_parameter"),
            QStringLiteral("agenda.fcgiSaludo:") + socket});
-    ASSERT_TRUE(waitForFile(socket)) << output().toStdString();
+    ASSERT_TRUE(corvane::test::waitForFile(socket)) << output().toStdString();
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
@@ -132,7 +125,7 @@ TEST_F(RemoteProgram, FastCgiMissingFunctionGivesTheNotFoundPage) {
     const QString socket = dir.filePath(QStringLiteral("s"));
     start({QStringLiteral("--dgi"), QStringLiteral("fcgi"), QStringLiteral("--dgi_parameter"),
            QStringLiteral("agenda.iface.noExiste:") + socket});
-    ASSERT_TRUE(waitForFile(socket)) << output().toStdString();
+    ASSERT_TRUE(corvane::test::waitForFile(socket)) << output().toStdString();
     const QString answer = corvane::test::fcgiRequest(socket, QStringLiteral("a=1"));
     EXPECT_TRUE(answer.startsWith(QStringLiteral("Status: 200 OK\r\n"))) << answer.toStdString();
     EXPECT_TRUE(answer.contains(QStringLiteral("<h1>Function agenda.iface.noExiste not found!</h1>"))) << answer.toStdString();

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include "tests/dgi/fcgiclient.h"
@@ -31,11 +30,6 @@ bool writeExecutable(const QString& path, const QByteArray& text) {
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return false;
     f.close();
     return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-bool waitForFile(const QString& path) {
-    for (int i = 0; i < 600 && !QFileInfo::exists(path); ++i) QThread::msleep(100);  // a bound, not a timing check
-    return QFileInfo::exists(path);
 }
 
 TEST(ReportsProgram, DemoActionRendersTheCustomersReportToPdf) {
@@ -81,7 +75,7 @@ TEST(ReportsProgram, DemoActionRendersTheCustomersReportToPdf) {
                   {QStringLiteral("-c"), QStringLiteral("demo.sqlite3"), QStringLiteral("--dgi"), QStringLiteral("fcgi"),
                    QStringLiteral("--dgi_parameter"), QStringLiteral("infclientes.main:") + socket});
     ASSERT_TRUE(program.waitForStarted(30000));
-    const bool listening = waitForFile(socket);
+    const bool listening = corvane::test::waitForFile(socket);
     const QString page = listening ? corvane::test::fcgiRequest(socket, QStringLiteral("a=1")) : QString();
     program.kill();
     program.waitForFinished(30000);
