@@ -21,11 +21,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <cstdio>
 
 namespace corvane {
@@ -183,10 +181,22 @@ void HXFormDB::loadControls() {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void HXFormDB::initForm() {
+void HXFormDB::setupModal() {
+    QPointer<HXSqlCursor> given = cursor_;
+    cursor_ = nullptr;
+    HXFormDB::setup(false);
+    setWindowModality(Qt::ApplicationModal);
+    if (given) setCursor(given);
+}
+
+void HXFormDB::applyAccessRules() {
     setObjectName(formName());  // the name the access rules match
     Project* p = Project::instance();
     if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(this);
+}
+
+void HXFormDB::initForm() {
+    applyAccessRules();
     loadControls();
     if (_action && !_action->table().isEmpty()) {
         if (!cursor_ || !cursor_->action() || cursor_->action()->table() != _action->table()) {
@@ -433,7 +443,6 @@ void HXFormDB::saveSnapShot(const QString& path) {
 
 void HXFormDB::exportToXml(bool) {
     script::PyError err;
-    PyRef self = script::wrap(this);
     PyRef r = script::callDotted(QStringLiteral("corvanelib.qsa.KZS.toXml"),
                                  {QVariant::fromValue(static_cast<QObject*>(this)), true, true}, &err);
     if (r) {

@@ -110,6 +110,11 @@ protected:
     QToolButton* barButton(const QString& objectName, const QString& icon, const QString& shortcut,
                            const QString& text);
     void buildBar(int minHeight = -1, int maxHeight = -1);
+    // The base setup without the given cursor, application-modal, then the cursor
+    // taken back (context).
+    void setupModal();
+    // Names the form by formName and applies the project's access rules to it.
+    void applyAccessRules();
     // The master form's close steps (geometry, signals, script release).
     void closeSteps(QCloseEvent* e);
     void saveGeometry();

@@ -1,6 +1,5 @@
 #include "forms/hxformrecorddb.h"
 
-#include "acl/hxaccesscontrollists.h"
 #include "core/logging.h"
 #include "core/userprompt.h"
 #include "cursor/hxsqlcursor.h"
@@ -10,7 +9,6 @@
 #include "dataaware/hxfielddb.h"
 #include "metadata/hxmanager.h"
 #include "metadata/hxtablemetadata.h"
-#include "project/project.h"
 #include "script/pycall.h"
 #include "sql/xjconnection.h"
 
@@ -20,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QToolButton>
-#include <cstdio>
 #include <memory>
 
 namespace corvane {
@@ -65,20 +62,12 @@ HXFormRecordDB::HXFormRecordDB(HXSqlCursor* cursor, QWidget* parent, const HXAct
 }
 
 void HXFormRecordDB::setup(bool) {
-    QPointer<HXSqlCursor> given = cursor_;
-    cursor_ = nullptr;
-    HXFormDB::setup(false);
-    setWindowModality(Qt::ApplicationModal);
-    if (given) setCursor(given);
+    setupModal();
     if (_action) _uiName = _action->formRecord();
-    _scriptForm = _action && !_action->scriptFormRecord().isEmpty() ? _action->scriptFormRecord()
-                                                                      : QStringLiteral("emptyscript");
     initialModeAccess = cursor_ ? cursor_->modeAccess() : HXSqlCursor::Browse;
     load();
     initForm();
-    setObjectName(formName());  // the name the access rules match
-    Project* p = Project::instance();
-    if (auto* lists = p ? qobject_cast<HXAccessControlLists*>(p->acl()) : nullptr) lists->process(this);
+    applyAccessRules();
 }
 
 void HXFormRecordDB::initForm() {
@@ -229,8 +218,7 @@ void HXFormRecordDB::acceptContinue() {
     cursor_->setModeAccess(HXSqlCursor::Insert);
     accepted_ = false;
     cursor_->transaction();
-    const QString n = _action && !_action->name().isEmpty() ? _action->name() : alias();
-    setCaptionWidget(n);
+    setCaptionWidget(_action ? _action->name() : QString());
     if (initFocusWidget_) initFocusWidget_->setFocus();
     cursor_->refreshBuffer();
     initScript();
@@ -280,8 +268,7 @@ void HXFormRecordDB::showForm() {
                                    QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Information);
         return;
     }
-    QString caption = _action ? _action->caption() : QString();
-    if (caption.isEmpty()) caption = alias();
+    const QString caption = _action ? _action->caption() : QString();
     if (cursor_ && !cursor_->isValid() && cursor_->model()) cursor_->model()->refresh();
     const int mode = cursor_ ? cursor_->modeAccess() : -1;
     if (cursor_ && (mode == HXSqlCursor::Insert || mode == HXSqlCursor::Edit || mode == HXSqlCursor::Browse)) {
@@ -290,7 +277,6 @@ void HXFormRecordDB::showForm() {
         setCaptionWidget(caption);
         if (QObject* ctx = contextObject()) cursor_->setContext(ctx);
     }
-    showAcceptContinue_ = mode == HXSqlCursor::Insert;
     loadControls();
     HXFormDB::showForm();
 }
@@ -324,7 +310,7 @@ void HXFormRecordDB::loadControls() {
         add(pushButtonLast, "pushButtonLast", "gtk-goto-last-ltr.png", "F8",
             QStringLiteral("Aceptar los cambios e ir al último registro (F8)"), &HXFormRecordDB::lastRecord);
     }
-    if (mode == HXSqlCursor::Insert && showAcceptContinue_)
+    if (mode == HXSqlCursor::Insert)
         add(pushButtonAcceptContinue, "pushButtonAcceptContinue", "gtk-refresh.png", "F9",
             QStringLiteral("Aceptar los cambios y continuar con la edición de un nuevo registro (F9)"),
             &HXFormRecordDB::acceptContinue);

@@ -61,11 +61,9 @@ private:
     void moveTo(Move m);
     QString alias() const;
 
-    bool showAcceptContinue_ = false;
     bool accepting = false;
     int initialModeAccess = 3;
     int initTransLevel_ = 0;
-    QString _scriptForm;
 };
 
 }  // namespace corvane

@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -30,8 +29,7 @@ HXActionPtr actionOf(const QString& name, HXSqlCursor* cursor) {
 
 HXFormSearchDB::HXFormSearchDB(const QString& name, HXSqlCursor* cursor, QWidget* parent)
     : HXFormDB(parent, actionOf(name, cursor)) {
-    valid_ = _action != nullptr;
-    if (!valid_) {
+    if (!_action) {
         log().warning("Se ha llamado a HXFormSearchDB sin name_or_cursor");
         return;
     }
@@ -41,12 +39,8 @@ HXFormSearchDB::HXFormSearchDB(const QString& name, HXSqlCursor* cursor, QWidget
 }
 
 void HXFormSearchDB::setup(bool) {
-    if (!valid_) return;
-    QPointer<HXSqlCursor> given = cursor_;
-    cursor_ = nullptr;
-    HXFormDB::setup(false);
-    setWindowModality(Qt::ApplicationModal);
-    if (given) setCursor(given);
+    if (!_action) return;
+    setupModal();
     accepted_ = false;
     load();
     initForm();

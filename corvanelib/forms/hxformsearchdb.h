@@ -35,7 +35,6 @@ public:
     void hide();
     void setFilter(const QString& condition);
     void setMainWidget(QWidget* w = nullptr) override;
-    void setAction(const HXActionPtr& a) { _action = a; }
     QObject* childByName(const QString& name) const;
 
     QToolButton* pushButtonAccept = nullptr;
@@ -52,7 +51,6 @@ private:
     bool loop = false;
     bool acceptingRejecting_ = false;
     bool inExec_ = false;
-    bool valid_ = false;
     QEventLoop* eventloop = nullptr;
 };
 

@@ -5,11 +5,8 @@
 #include "dataaware/hxfielddbhost.h"
 
 #include "cursor/hxsqlcursor.h"
-#include "metadata/hxmanager.h"
-#include "project/project.h"
 #include "project/xmlaction.h"
 #include "script/pycall.h"
-#include "sql/xjconnection.h"
 
 namespace corvane {
 

@@ -46,7 +46,11 @@ bool HXModuleFolders::isUtf8Text(const QString& name, const QByteArray& head) {
     const QString lower = name.toLower();
     for (const char* ext : {".ts", ".kut", ".py"})
         if (lower.endsWith(QLatin1String(ext))) return true;
-    return declaresUtf8(QString::fromLatin1(head.left(1024)));
+    // An XML declaration or a coding line in the first 1024 bytes.
+    static const QRegularExpression declared(
+        QStringLiteral("(encoding\\s*=\\s*[\"']\\s*utf-?8|coding[:=]\\s*utf-?8)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return declared.match(QString::fromLatin1(head.left(1024))).hasMatch();
 }
 
 QString HXModuleFolders::decodeFile(const QString& name, const QByteArray& bytes) {
@@ -250,11 +254,13 @@ bool HXModuleFolders::loadModule(const QString& modPath, const QString& alias, c
     ModuleDb db(conn_);
     const auto areaRow = db.rows(QStringLiteral("SELECT idarea FROM hxareas WHERE idarea = %1").arg(db.lit(area)));
     if (!areaRow) return fail(db.error());
-    const QString areaDesc =
-        !areaName.isEmpty() ? areaName : translateText(mod.value(QStringLiteral("areaname")).toString(), folder, id);
+    if (areaRow->isEmpty()) {
+        const QString areaDesc = !areaName.isEmpty()
+                                     ? areaName
+                                     : translateText(mod.value(QStringLiteral("areaname")).toString(), folder, id);
+        if (!db.registerArea(area, areaDesc)) return fail(QStringLiteral("Error al crear el área:\n") + area);
+    }
     const QString desc = !alias.isEmpty() ? alias : translateText(mod.value(QStringLiteral("alias")).toString(), folder, id);
-    if (areaRow->isEmpty() && !db.registerArea(area, areaDesc))
-        return fail(QStringLiteral("Error al crear el área:\n") + area);
     if (!db.registerModule(id, area, desc,
                            mod.value(QStringLiteral("version")).toString(), icon))
         return fail(QStringLiteral("Error registrando el módulo ") + id);

@@ -78,13 +78,6 @@ bool isUtf8ModuleFile(const QString& filename) {
            filename.endsWith(QLatin1String(".py"));
 }
 
-bool declaresUtf8(const QString& head) {
-    static const QRegularExpression declared(
-        QStringLiteral("(encoding\\s*=\\s*[\"']\\s*utf-?8|coding[:=]\\s*utf-?8)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return declared.match(head.left(1024)).hasMatch();
-}
-
 bool xmlDeclaresUtf8(const QString& head) {
     static const QRegularExpression declared(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']\\s*utf-?8"),
                                              QRegularExpression::CaseInsensitiveOption);

@@ -215,8 +215,6 @@ bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error
 // ".ts" and Python modules, ISO-8859-15 otherwise ("?" for what it cannot hold).
 QByteArray encodeModuleText(const QString& filename, const QString& text);
 bool isUtf8ModuleFile(const QString& filename);
-// Whether a text's head declares UTF-8 (an XML declaration or a coding line).
-bool declaresUtf8(const QString& head);
 // Whether a text begins with an XML declaration naming UTF-8 (a version-4 form).
 bool xmlDeclaresUtf8(const QString& head);
 

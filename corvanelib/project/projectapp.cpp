@@ -18,7 +18,6 @@
 #include "script/pycall.h"
 #include "qs/pytnyzer.h"
 #include "project/selftest.h"
-#include "qs/qsfrontend.h"
 #include "sql/xjconnection.h"
 
 #include <QDialog>
